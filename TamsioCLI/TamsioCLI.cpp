@@ -1,0 +1,110 @@
+#include "TamsioCLI/TamsioCLI.h"
+
+#include "TamsioCLI/JSONWriter.h"
+#include "VideoCore/Platform/LibraryLogging.h"
+#include "VideoCore/Platform/Paths.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace Tamsio {
+
+namespace {
+
+void writeOut(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+void writeErr(std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+}
+
+void printUsage() { writeOut(TamsioCLI::usageText() + "\n"); }
+
+// Runs one command; a thrown error becomes "Error: <message>" on standard error and status 1.
+template <typename Command>
+int runReportingErrors(Command&& command) {
+    try {
+        command();
+        return 0;
+    } catch (const std::exception& error) {
+        writeErr(std::string("Error: ") + error.what() + "\n");
+        return 1;
+    }
+}
+
+} // namespace
+
+const std::string& TamsioCLI::usageText() {
+    static const std::string text =
+        "Tamsio CLI & MCP Server (Local Media Optimizer)\n"
+        "\n"
+        "Usage:\n"
+        "  tamsio-cli shrink <file> [--max-mb 10] [--format smart|mp4|hevc|jpg|heic|png|pdf|m4a] [--scale 0.5] "
+        "[--out <path>]\n"
+        "  tamsio-cli mov2mp4 <file> [--out <path>]\n"
+        "  tamsio-cli inspect <file>\n"
+        "  tamsio-cli mcp";
+    return text;
+}
+
+std::optional<std::string> TamsioCLI::flagValue(std::string_view flag, const std::vector<std::string>& arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == flag) {
+            if (i + 1 < arguments.size()) return arguments[i + 1];
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+std::filesystem::path TamsioCLI::resolvePath(const std::string& path) { return VideoCore::fileURLFromUserPath(path); }
+
+void TamsioCLI::printJSONLine(const nlohmann::json& result) {
+    std::string line;
+    try {
+        line = serializeJSON(result);
+    } catch (const JSONSerializationError& error) {
+        throw JSONSerializationError(std::string("The result could not be written as JSON: ") + error.what());
+    }
+    writeOut(line + "\n");
+}
+
+int TamsioCLI::main(const std::vector<std::string>& arguments) {
+    VideoCore::silenceLibraryLogging();
+
+    if (arguments.empty()) {
+        printUsage();
+        return 0;
+    }
+    const std::string& command = arguments[0];
+    const bool hasFile = arguments.size() >= 2;
+
+    if (command == "mcp") return runReportingErrors([] { runMCPServer(); });
+    if (command == "inspect" || command == "mov2mp4" || command == "shrink" || command == "compress") {
+        if (!hasFile) {
+            printUsage();
+            return 1;
+        }
+        if (command == "inspect") return runReportingErrors([&] { runInspect(arguments[1]); });
+        if (command == "mov2mp4")
+            return runReportingErrors([&] { runMovToMP4(arguments[1], flagValue("--out", arguments)); });
+        return runReportingErrors(
+            [&] { runShrink(std::vector<std::string>(arguments.begin() + 1, arguments.end())); });
+    }
+    if (command == "-h" || command == "--help" || command == "help") {
+        printUsage();
+        return 0;
+    }
+    if (command == "-v" || command == "--version") {
+        writeOut(std::string(versionText) + "\n");
+        return 0;
+    }
+    writeErr("Unknown command: " + command + "\n");
+    printUsage();
+    return 1;
+}
+
+} // namespace Tamsio

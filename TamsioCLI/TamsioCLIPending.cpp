@@ -1,0 +1,24 @@
+// Commands whose engine work has not landed yet answer with a clear error.
+#include "TamsioCLI/TamsioCLI.h"
+
+#include <stdexcept>
+
+namespace Tamsio {
+
+void TamsioCLI::runInspect(const std::string&) {
+    throw std::runtime_error("The inspect command is not available in this build yet.");
+}
+
+void TamsioCLI::runMovToMP4(const std::string&, const std::optional<std::string>&) {
+    throw std::runtime_error("The mov2mp4 command is not available in this build yet.");
+}
+
+void TamsioCLI::runShrink(const std::vector<std::string>&) {
+    throw std::runtime_error("The shrink command is not available in this build yet.");
+}
+
+void TamsioCLI::runMCPServer() {
+    throw std::runtime_error("The MCP server is not available in this build yet.");
+}
+
+} // namespace Tamsio

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs the main program.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${TAMSIO_BUILD_DIR:-$root/build}
+
+mapfile -t wanted < <(grep -v '^\s*\(#\|$\)' "$root/tools/packages.txt")
+missing=()
+for pkg in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+done
+if ((${#missing[@]})); then
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S "$root" -B "$build" -G Ninja ${TAMSIO_CMAKE_ARGS:-}
+cmake --build "$build"
+
+if [ "${TAMSIO_SETUP_NO_RUN:-}" != 1 ]; then
+  "$build/TamsioCLI/tamsio-cli"
+fi
