@@ -1,0 +1,43 @@
+#pragma once
+
+#include "VideoCore/Models/CompressionRequest.h"
+#include "VideoCore/Models/CompressionResult.h"
+#include "VideoCore/Models/LosslessMetadataScrubResult.h"
+#include "VideoCore/Models/VideoInspection.h"
+#include "VideoCore/Platform/Task.h"
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+namespace VideoCore {
+
+struct AssetTrack;
+
+// The video engine's public entry: a plain value that holds only a stateless inspector and solver.
+class HardwareVideoCompressor {
+public:
+    VideoInspection inspect(const std::filesystem::path& url) const;
+
+    BitratePlan previewPlan(const VideoInspection& inspection, const CompressionRequest& request) const;
+
+    CompressionResult compress(const std::filesystem::path& sourceURL, const CompressionRequest& request,
+                               const ProgressCallback& onProgress = {},
+                               const CancellationToken& cancellation = CancellationToken()) const;
+
+    CompressionResult convertToMP4(const std::filesystem::path& sourceURL, MetadataPolicy policy,
+                                   VideoCodecChoice fallbackCodec, const ProgressCallback& onProgress = {},
+                                   const CancellationToken& cancellation = CancellationToken()) const;
+
+    LosslessMetadataScrubResult stripMetadataLosslessly(const std::filesystem::path& sourceURL, MetadataPolicy policy,
+                                                        const CancellationToken& cancellation = CancellationToken()) const;
+
+    // Routines the passes share. None of them fails: each maps every problem to a fixed answer.
+    static std::int64_t detectAudioChannelCount(const AssetTrack& track);
+    static bool isBackgroundInterruption(const std::exception& error);
+    static std::string detailedError(const std::exception* error);
+    static std::int64_t fileSize(const std::filesystem::path& url);
+};
+
+} // namespace VideoCore
