@@ -1,0 +1,33 @@
+#pragma once
+
+#include "VideoCore/Platform/MediaSample.h"
+
+#include <functional>
+#include <memory>
+
+namespace VideoCore {
+
+class SerialQueue;
+
+// One track of an output being written.
+class AssetWriterInput {
+public:
+    virtual ~AssetWriterInput() = default;
+
+    // False while the input cannot take a sample now (its track runs ahead of the others, it is
+    // finished, or the writer is not writing).
+    virtual bool isReadyForMoreMediaData() const = 0;
+
+    // Writes one sample, taking its data; failures are reported, never thrown. False when the sample could not be written; the
+    // writer's status then tells whether the whole output failed.
+    virtual bool append(MediaSample& sample) noexcept = 0;
+
+    // No more samples will come for this track.
+    virtual void markAsFinished() = 0;
+
+    // Schedules `block` on `queue` whenever the input becomes ready for more data, until it is
+    // finished. The input keeps the queue only weakly.
+    virtual void requestMediaDataWhenReady(const std::shared_ptr<SerialQueue>& queue, std::function<void()> block) = 0;
+};
+
+} // namespace VideoCore
