@@ -3,25 +3,18 @@
 #include "TamsioCLI/JSONWriter.h"
 #include "VideoCore/Platform/LibraryLogging.h"
 #include "VideoCore/Platform/Paths.h"
+#include "VideoCore/Platform/StandardStreams.h"
 
-#include <cstdio>
 #include <exception>
 
 namespace Tamsio {
 
 namespace {
 
-void writeOut(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
+using VideoCore::writeError;
+using VideoCore::writeResult;
 
-void writeErr(std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
-}
-
-void printUsage() { writeOut(TamsioCLI::usageText() + "\n"); }
+void printUsage() { writeResult(TamsioCLI::usageText() + "\n"); }
 
 // Runs one command; a thrown error becomes "Error: <message>" on standard error and status 1.
 template <typename Command>
@@ -30,7 +23,7 @@ int runReportingErrors(Command&& command) {
         command();
         return 0;
     } catch (const std::exception& error) {
-        writeErr(std::string("Error: ") + error.what() + "\n");
+        writeError(std::string("Error: ") + error.what() + "\n");
         return 1;
     }
 }
@@ -69,10 +62,11 @@ void TamsioCLI::printJSONLine(const nlohmann::json& result) {
     } catch (const JSONSerializationError& error) {
         throw JSONSerializationError(std::string("The result could not be written as JSON: ") + error.what());
     }
-    writeOut(line + "\n");
+    writeResult(line + "\n");
 }
 
 int TamsioCLI::main(const std::vector<std::string>& arguments) {
+    VideoCore::reserveStandardOutputForResults();
     VideoCore::silenceLibraryLogging();
 
     if (arguments.empty()) {
@@ -99,10 +93,10 @@ int TamsioCLI::main(const std::vector<std::string>& arguments) {
         return 0;
     }
     if (command == "-v" || command == "--version") {
-        writeOut(std::string(versionText) + "\n");
+        writeResult(std::string(versionText) + "\n");
         return 0;
     }
-    writeErr("Unknown command: " + command + "\n");
+    writeError("Unknown command: " + command + "\n");
     printUsage();
     return 1;
 }

@@ -36,7 +36,29 @@ public:
     static void runInspect(const std::string& path);
     static void runMovToMP4(const std::string& path, const std::optional<std::string>& outPath);
     static void runShrink(const std::vector<std::string>& args);
+
+    // Routes one file to the compressor that suits it, places the output and returns the result.
+    static nlohmann::json shrinkUnified(const std::filesystem::path& url, std::optional<double> maxMB,
+                                        const std::optional<std::string>& format, std::optional<double> scale,
+                                        const std::optional<std::string>& explicitOut);
+    // Moves an engine output beside its source ("_vesk", "_vesk_2", ...) or to the explicit path;
+    // returns the final location, or the output unchanged when the move failed.
+    static std::filesystem::path moveOutput(const std::filesystem::path& output, const std::filesystem::path& near,
+                                            const std::optional<std::string>& explicitOut);
+    // The flat report of one file, by extension (`ext` already lower-cased).
+    static nlohmann::json inspectAnyMedia(const std::filesystem::path& url, const std::string& ext);
+    // The MOV-to-MP4 conversion's result, placed; shared by the command and the MCP tool.
+    static nlohmann::json convertToMP4Placed(const std::filesystem::path& url,
+                                             const std::optional<std::string>& explicitOut, bool withStatus);
+
+    // The MCP server: serves standard input until it ends.
     static void runMCPServer();
+    // One request line in, the response (if any) out.
+    static std::optional<nlohmann::json> handleMCPLine(std::string_view line);
+    static void writeMCPResponse(const nlohmann::json& id, const nlohmann::json& result);
+    static void writeMCPError(const nlohmann::json& id, int code, const std::string& message);
+    static nlohmann::json mcpToolSchemas();
+    static nlohmann::json handleMCPToolCall(const std::string& name, const nlohmann::json& args);
 };
 
 } // namespace Tamsio
