@@ -43,6 +43,8 @@ struct FrameCountCase {
     std::optional<std::int64_t> frames;
 };
 
+void PrintTo(const FrameCountCase& c, std::ostream* out) { *out << c.name; }
+
 class SampleFrameCount : public testing::TestWithParam<FrameCountCase> {};
 
 TEST_P(SampleFrameCount, RoundsHalvesAwayFromZeroWithAtLeastOneFrame) {
@@ -128,6 +130,8 @@ struct NoiseCase {
     int square;
     int value, column, row, grey;
 };
+
+void PrintTo(const NoiseCase& c, std::ostream* out) { *out << c.name; }
 
 class SampleNoise : public testing::TestWithParam<NoiseCase> {};
 

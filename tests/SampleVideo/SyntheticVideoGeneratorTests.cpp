@@ -73,6 +73,8 @@ struct MovieCase {
     int audioBitRate;
 };
 
+void PrintTo(const MovieCase& c, std::ostream* out) { *out << c.name; }
+
 SampleVideoOptions with(std::int64_t width, std::int64_t height, std::int64_t fps, double seconds,
                         std::int64_t audioChannels, bool includeGPS, bool rotatePortrait90) {
     SampleVideoOptions options;
@@ -230,6 +232,8 @@ struct InvalidCase {
     double durationSeconds;
     std::int64_t bitRateBps;
 };
+
+void PrintTo(const InvalidCase& c, std::ostream* out) { *out << c.name; }
 
 class InvalidSampleArguments : public testing::TestWithParam<InvalidCase> {};
 
