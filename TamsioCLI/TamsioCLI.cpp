@@ -5,6 +5,8 @@
 #include "VideoCore/Platform/Paths.h"
 #include "VideoCore/Platform/StandardStreams.h"
 
+#include <charconv>
+#include <limits>
 #include <exception>
 
 namespace Tamsio {
@@ -51,6 +53,33 @@ std::optional<std::string> TamsioCLI::flagValue(std::string_view flag, const std
         }
     }
     return std::nullopt;
+}
+
+std::optional<double> TamsioCLI::parseNumber(std::string_view text) {
+    std::string_view digits = text;
+    bool negative = false;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
+        negative = digits.front() == '-';
+        digits.remove_prefix(1);
+    }
+    if (digits.empty() || digits.front() == '+' || digits.front() == '-') return std::nullopt;
+    auto format = std::chars_format::general;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        format = std::chars_format::hex;
+        digits.remove_prefix(2);
+    }
+    double value = 0;
+    auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, format);
+    // Out-of-range decimals read as infinity or zero, as a platform number parser does.
+    if (error == std::errc::result_out_of_range) {
+        auto exponent = digits.find_first_of(format == std::chars_format::hex ? "pP" : "eE");
+        bool tiny = exponent != std::string_view::npos && exponent + 1 < digits.size() && digits[exponent + 1] == '-';
+        value = tiny ? 0.0 : std::numeric_limits<double>::infinity();
+    } else if (error != std::errc()) {
+        return std::nullopt;
+    }
+    if (end != digits.data() + digits.size()) return std::nullopt;
+    return negative ? -value : value;
 }
 
 std::filesystem::path TamsioCLI::resolvePath(const std::string& path) { return VideoCore::fileURLFromUserPath(path); }

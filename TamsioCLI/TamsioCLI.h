@@ -25,6 +25,10 @@ public:
     // The argument after the first occurrence of `flag`; absent when the flag is missing or last.
     static std::optional<std::string> flagValue(std::string_view flag, const std::vector<std::string>& arguments);
 
+    // A flag's number: the whole text must read as a double ("10", "2.5", "+1e3", "0x1p4", "inf"),
+    // whatever the process locale; anything else is absent.
+    static std::optional<double> parseNumber(std::string_view text);
+
     // A path from outside: tilde-expanded, then made absolute against the current directory.
     static std::filesystem::path resolvePath(const std::string& path);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -104,6 +106,26 @@ TEST(TamsioCLIPaths, TildeIgnoresTheHomeVariable) {
     std::string home = getpwuid(getuid())->pw_dir;
     setenv("HOME", "/nonexistent-home", 1);
     EXPECT_EQ(TamsioCLI::resolvePath("~/a"), std::filesystem::path(home) / "a");
+}
+
+} // namespace
+
+namespace {
+
+TEST(TamsioCLINumbers, ParseTheWholeTextOrNothing) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        std::string text;
+        std::optional<double> value;
+    } cases[] = {
+        {"10", 10},          {"2.5", 2.5},       {"+3", 3},        {"-0.5", -0.5},       {".5", 0.5},
+        {"1e3", 1000},       {"0x1p4", 16},      {"inf", inf},     {"-infinity", -inf},  {"1e400", inf},
+        {"1e-400", 0},       {"", std::nullopt}, {"abc", std::nullopt}, {"10MB", std::nullopt},
+        {" 10", std::nullopt}, {"10 ", std::nullopt}, {"+-1", std::nullopt}, {"1,5", std::nullopt},
+        {"-", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TamsioCLI::parseNumber(c.text), c.value) << c.text;
+    EXPECT_TRUE(std::isnan(*TamsioCLI::parseNumber("nan")));
 }
 
 } // namespace
