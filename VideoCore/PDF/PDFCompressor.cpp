@@ -1,0 +1,121 @@
+#include "VideoCore/PDF/PDFCompressor.h"
+
+#include "VideoCore/PDF/PDFRenderAttempt.h"
+#include "VideoCore/Platform/JpegEncoder.h"
+#include "VideoCore/Platform/PdfBitmap.h"
+#include "VideoCore/Platform/PdfDocument.h"
+#include "VideoCore/Platform/PdfImageDocumentWriter.h"
+#include "VideoCore/Platform/PlatformError.h"
+#include "VideoCore/Platform/TemporaryFiles.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace VideoCore {
+
+namespace {
+
+constexpr double pointsPerInch = 72;
+constexpr double maxPixelSide = 4200;
+const std::string outputUnavailable = "Could not create CGContext for PDF output.";
+
+// A bitmap side for `points` at `scale` pixels per point: rounded up, then held to 1...4200.
+// (A side that is not a number, which no real page box gives, becomes 1.)
+int pixelSide(double points, double scale) {
+    double side = std::ceil(points * scale);
+    if (!(side >= 1)) return 1;
+    return static_cast<int>(std::min(side, maxPixelSide));
+}
+
+std::string pageText(int index) { return "page " + std::to_string(index + 1); }
+
+} // namespace
+
+PDFCompressionResult PDFCompressor::compress(const std::filesystem::path& sourceURL,
+                                             const PDFCompressionRequest& request,
+                                             const ProgressCallback& onProgress) const {
+    const auto start = std::chrono::steady_clock::now();
+    const std::int64_t originalSize = fileSize(sourceURL);
+
+    const auto doc = PdfDocument::open(sourceURL);
+    if (!doc) throw PDFCompressionError::unreadablePDF();
+    const int pageCount = doc->pageCount();
+    if (pageCount <= 0) throw PDFCompressionError::emptyPDF();
+
+    std::filesystem::path outputURL;
+    try {
+        outputURL = createUniqueFile(temporaryDirectory(), sourceURL.stem().string() + "_vesk_", 6, ".pdf");
+    } catch (const PlatformError&) {
+        throw PDFCompressionError::encodeFailed(outputUnavailable);
+    }
+    TemporaryFileGuard output(outputURL);
+
+    const auto attempts = PDFRenderAttempt::ladder(request);
+    std::int64_t outputSize = 0;
+    for (std::size_t i = 0; i < attempts.size(); ++i) {
+        // Each attempt rewrites the same exclusively created file from its start.
+        renderCompressedPDF(*doc, outputURL, attempts[i].dpi, attempts[i].quality,
+                            i == 0 ? onProgress : ProgressCallback{});
+        outputSize = fileSize(outputURL);
+        if (!request.targetMaxBytes || outputSize <= *request.targetMaxBytes) break;
+    }
+
+    if (request.rejectIfNotSmaller && outputSize >= originalSize)
+        throw PDFCompressionError::outputNotSmallerThanSource(originalSize, outputSize);
+
+    if (onProgress) onProgress(1.0);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return PDFCompressionResult{output.release(), originalSize, outputSize, pageCount, elapsed.count()};
+}
+
+void PDFCompressor::renderCompressedPDF(const PdfDocument& doc, const std::filesystem::path& destination, double dpi,
+                                        double jpegQuality, const ProgressCallback& onProgress) {
+    const int pageCount = doc.pageCount();
+    if (!doc.page(0)) throw PDFCompressionError::emptyPDF();
+
+    std::optional<PdfImageDocumentWriter> writer;
+    try {
+        writer.emplace(destination);
+    } catch (const PlatformError&) {
+        throw PDFCompressionError::encodeFailed(outputUnavailable);
+    }
+
+    try {
+        JpegEncoder encoder;
+        std::optional<PdfBitmap> bitmap;
+        const double scale = dpi / pointsPerInch;
+        for (int i = 0; i < pageCount; ++i) {
+            // A page that cannot be drawn or encoded fails the whole document: leaving it out
+            // would return a shorter document as a success.
+            auto page = doc.page(i);
+            if (!page) throw PDFCompressionError::encodeFailed("Could not read " + pageText(i) + ".");
+            const PdfPage::Size box = page->displayedSize();
+            const int width = pixelSide(box.width, scale);
+            const int height = pixelSide(box.height, scale);
+            // Same-sized pages, the usual case, reuse one bitmap.
+            if (!bitmap || bitmap->width() != width || bitmap->height() != height) {
+                bitmap.reset();
+                bitmap.emplace(width, height);
+            }
+            if (!page->render(*bitmap)) throw PDFCompressionError::encodeFailed("Could not render " + pageText(i) + ".");
+            JpegData jpeg = encoder.encodeRGB24(bitmap->pixels(), width, height, bitmap->bytesPerRow(), jpegQuality);
+            writer->addPage(std::move(jpeg), width, height, box.width, box.height);
+            if (onProgress) onProgress(static_cast<double>(i + 1) / static_cast<double>(pageCount) * 0.96);
+        }
+        writer->finish();
+    } catch (const PlatformError& error) {
+        throw PDFCompressionError::encodeFailed(error.what());
+    }
+}
+
+std::int64_t PDFCompressor::fileSize(const std::filesystem::path& url) noexcept {
+    std::error_code error;
+    auto size = std::filesystem::file_size(url, error);
+    if (error || size > static_cast<std::uintmax_t>(std::numeric_limits<std::int64_t>::max())) return 0;
+    return static_cast<std::int64_t>(size);
+}
+
+} // namespace VideoCore

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "VideoCore/PDF/PDFCompressionError.h"
+#include "VideoCore/PDF/PDFCompressionRequest.h"
+#include "VideoCore/PDF/PDFCompressionResult.h"
+#include "VideoCore/Platform/Task.h"
+
+#include <filesystem>
+
+namespace VideoCore {
+
+class PdfDocument;
+
+// Makes a PDF smaller by re-rendering it: every page becomes one JPEG image on a page of the same
+// size in a new document in the temporary directory. Text, links, outline and document information
+// do not survive. Runs on the caller's thread; progress is reported there too.
+class PDFCompressor {
+public:
+    // Throws PDFCompressionError. Progress: after each page of the first rendering, then 1.0.
+    PDFCompressionResult compress(const std::filesystem::path& sourceURL, const PDFCompressionRequest& request,
+                                  const ProgressCallback& onProgress = {}) const;
+
+private:
+    static void renderCompressedPDF(const PdfDocument& doc, const std::filesystem::path& destination, double dpi,
+                                    double jpegQuality, const ProgressCallback& onProgress);
+    static std::int64_t fileSize(const std::filesystem::path& url) noexcept;
+};
+
+} // namespace VideoCore

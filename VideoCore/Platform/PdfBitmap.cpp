@@ -1,0 +1,25 @@
+#include "VideoCore/Platform/PdfBitmap.h"
+
+#include "VideoCore/Platform/PlatformError.h"
+
+#include <cairo.h>
+
+namespace VideoCore {
+
+void PdfBitmap::Destroy::operator()(cairo_surface_t* surface) const noexcept { cairo_surface_destroy(surface); }
+
+PdfBitmap::PdfBitmap(int width, int height)
+    : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)), width_(width), height_(height) {
+    cairo_status_t status = cairo_surface_status(surface_.get());
+    if (status != CAIRO_STATUS_SUCCESS) throw PlatformError(cairo_status_to_string(status), "cairo", status);
+}
+
+PdfBitmap::~PdfBitmap() = default;
+PdfBitmap::PdfBitmap(PdfBitmap&&) noexcept = default;
+PdfBitmap& PdfBitmap::operator=(PdfBitmap&&) noexcept = default;
+
+int PdfBitmap::bytesPerRow() const noexcept { return cairo_image_surface_get_stride(surface_.get()); }
+
+const unsigned char* PdfBitmap::pixels() const noexcept { return cairo_image_surface_get_data(surface_.get()); }
+
+} // namespace VideoCore

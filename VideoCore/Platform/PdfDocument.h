@@ -1,0 +1,37 @@
+#pragma once
+
+#include "VideoCore/Platform/PdfPage.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+struct _PopplerDocument;
+
+namespace VideoCore {
+
+// A PDF document opened for drawing its pages (poppler).
+class PdfDocument {
+public:
+    // Null when the file cannot be opened as a PDF: not a PDF, damaged beyond repair, or locked
+    // with a password.
+    static std::unique_ptr<PdfDocument> open(const std::filesystem::path& path);
+
+    ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+
+    int pageCount() const noexcept;
+    // Page `index` (from 0), or nothing when it cannot be fetched.
+    std::optional<PdfPage> page(int index) const;
+
+private:
+    struct Unref {
+        void operator()(_PopplerDocument* document) const noexcept;
+    };
+    explicit PdfDocument(_PopplerDocument* document) noexcept : document_(document) {}
+
+    std::unique_ptr<_PopplerDocument, Unref> document_;
+};
+
+} // namespace VideoCore
