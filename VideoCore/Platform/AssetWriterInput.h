@@ -18,8 +18,10 @@ public:
     // finished, or the writer is not writing).
     virtual bool isReadyForMoreMediaData() const = 0;
 
-    // Writes one sample, taking its data; failures are reported, never thrown. False when the sample could not be written; the
-    // writer's status then tells whether the whole output failed.
+    // Writes one sample, taking its data. A sample that cannot be written fails the writer (its
+    // status becomes failed and its error tells why) and append returns false, so a lost sample
+    // never leaves a silently shortened track. False also when the writer is no longer writing.
+    // Failures are reported, never thrown.
     virtual bool append(MediaSample& sample) noexcept = 0;
 
     // No more samples will come for this track.

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "VideoCore/Platform/FFmpegRAII.h"
+
+#include <filesystem>
+
+namespace VideoCore {
+
+// Demuxes one stream of a file with a demuxer of its own (the file's other streams are skipped)
+// and decodes it. Each reader output has one, so tracks never wait on each other's packets.
+// Every failure is a PlatformError; a file that ends early or a damaged packet is a failure, never
+// an early end of the track.
+class StreamDecoder {
+public:
+    StreamDecoder(const std::filesystem::path& url, int streamIndex);
+
+    // Positions reading at or before `seconds` on the stream's timeline.
+    void seek(double seconds);
+
+    // The next decoded frame, its pts the best-effort time stamp in timeBase(); false at the end.
+    bool receiveFrame(AVFrame* frame);
+
+    AVRational timeBase() const noexcept { return stream_->time_base; }
+    const AVCodecContext& decoder() const noexcept { return *decoder_; }
+
+private:
+    void sendNextPacket();
+
+    ffmpeg::InputFormatContext input_;
+    AVStream* stream_ = nullptr;
+    ffmpeg::CodecContext decoder_;
+    ffmpeg::Packet packet_;
+    bool flushed_ = false;
+};
+
+} // namespace VideoCore
