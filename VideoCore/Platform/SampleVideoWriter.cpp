@@ -1,6 +1,7 @@
 #include "VideoCore/Platform/SampleVideoWriter.h"
 
 #include "VideoCore/Platform/FFmpegRAII.h"
+#include "VideoCore/Platform/MetadataWriter.h"
 #include "VideoCore/Platform/SampleVideoCanvas.h"
 
 extern "C" {
@@ -80,10 +81,8 @@ SampleVideoWriter::SampleVideoWriter(const std::filesystem::path& url) : state_(
 
 SampleVideoWriter::~SampleVideoWriter() = default;
 
-void SampleVideoWriter::setMetadata(const std::vector<std::pair<std::string, std::string>>& items) {
-    AVDictionary** metadata = &state_->output->metadata;
-    av_dict_free(metadata);
-    for (const auto& [key, value] : items) ffmpeg::check(av_dict_set(metadata, key.c_str(), value.c_str(), 0));
+void SampleVideoWriter::setMetadata(const std::vector<MetadataItem>& items) {
+    writeMetadataItems(state_->output.get(), items);
 }
 
 bool SampleVideoWriter::addVideoInput(const VideoSettings& settings) {
@@ -191,8 +190,7 @@ bool SampleVideoWriter::startWriting() {
     State& s = *state_;
     if (s.started || s.failed) return false;
     AVDictionary* options = nullptr;
-    // Container metadata goes out under its QuickTime metadata keys, in the keys/ilst boxes.
-    av_dict_set(&options, "movflags", "use_metadata_tags", 0);
+    addMetadataMuxerOptions(&options);
     int result = avformat_write_header(s.output.get(), &options);
     ffmpeg::Dictionary unusedOptions(options);
     if (result < 0) return s.fail(result);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VideoCore/Metadata/MetadataItem.h"
 #include "VideoCore/SampleVideo/SampleFrameLayout.h"
 
 #include <cstdint>
@@ -8,7 +9,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace VideoCore {
@@ -39,8 +39,8 @@ public:
     SampleVideoWriter(const SampleVideoWriter&) = delete;
     SampleVideoWriter& operator=(const SampleVideoWriter&) = delete;
 
-    // Container metadata as QuickTime metadata keys and text values, written in this order.
-    void setMetadata(const std::vector<std::pair<std::string, std::string>>& items);
+    // The movie's metadata items, written in this order so that a re-inspection reads them back.
+    void setMetadata(const std::vector<MetadataItem>& items);
 
     // Each returns false when the encoder cannot be set up with these settings.
     bool addVideoInput(const VideoSettings& settings);

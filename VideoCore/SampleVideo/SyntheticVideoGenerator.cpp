@@ -1,5 +1,7 @@
 #include "VideoCore/SampleVideo/SyntheticVideoGenerator.h"
 
+#include "VideoCore/Metadata/MetadataIdentifiers.h"
+#include "VideoCore/Metadata/VideoMetadataInspector.h"
 #include "VideoCore/Models/VideoCompressionError.h"
 #include "VideoCore/Platform/LibraryLogging.h"
 #include "VideoCore/Platform/NumberFormat.h"
@@ -10,11 +12,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <ctime>
 #include <exception>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -70,30 +71,21 @@ SamplePlan makePlan(std::int64_t width, std::int64_t height, std::int64_t fps, d
     return plan;
 }
 
-// The internet date-time form in UTC without fractional seconds, e.g. 2025-01-01T00:00:00Z.
-std::string creationDateText(Date date) {
-    auto seconds = std::chrono::floor<std::chrono::seconds>(date).time_since_epoch().count();
-    std::time_t time = static_cast<std::time_t>(seconds);
-    std::tm parts{};
-    gmtime_r(&time, &parts);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &parts);
-    return text;
+// A text item addressed by its QuickTime metadata identifier, as a new mutable item is.
+MetadataItem quickTimeTextItem(std::string_view identifier, std::string text) {
+    MetadataItem item;
+    item.identifier = std::string(identifier);
+    item.value = std::move(text);
+    return item;
 }
 
-std::string locationText(double latitude, double longitude) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%+08.4f%+09.4f/", latitude, longitude);
-    return text;
-}
-
-std::vector<std::pair<std::string, std::string>> sampleMetadata(Date creationDate, bool includeGPS) {
-    std::vector<std::pair<std::string, std::string>> items;
-    items.emplace_back("com.apple.quicktime.creationdate", creationDateText(creationDate));
-    if (includeGPS)
-        items.emplace_back("com.apple.quicktime.location.ISO6709", locationText(sampleLatitude, sampleLongitude));
-    items.emplace_back("com.apple.quicktime.make", sampleMake);
-    items.emplace_back("com.apple.quicktime.model", sampleModel);
+// What a phone camera would record: when, where (optionally) and with what.
+std::vector<MetadataItem> sampleMetadata(Date creationDate, bool includeGPS) {
+    std::vector<MetadataItem> items;
+    items.push_back(VideoMetadataInspector::makeCreationDateItem(creationDate, VideoContainerFormat::mov));
+    if (includeGPS) items.push_back(VideoMetadataInspector::makeISO6709LocationItem(sampleLatitude, sampleLongitude));
+    items.push_back(quickTimeTextItem(MetadataIdentifier::quickTimeMetadataMake, sampleMake));
+    items.push_back(quickTimeTextItem(MetadataIdentifier::quickTimeMetadataModel, sampleModel));
     return items;
 }
 

@@ -2,6 +2,7 @@
 #include "Support/SampleVideoFixtures.h"
 #include "Support/TemporaryFolder.h"
 
+#include "VideoCore/Metadata/VideoMetadataInspector.h"
 #include "VideoCore/Models/VideoCompressionError.h"
 #include "VideoCore/SampleVideo/SyntheticVideoGenerator.h"
 
@@ -146,6 +147,23 @@ TEST_P(SampleMovie, HasTheAskedTracksAndPhoneMetadata) {
     EXPECT_EQ(exif.value("Rotation", -1), c.options.rotatePortrait90 ? 90 : 0);
     // The turn is only a display transform: the coded frames keep the asked size.
     EXPECT_EQ(exif.value("ImageWidth", 0), c.options.width);
+
+    // Our own inspector reads the same movie.
+    auto inspection = VideoCore::VideoMetadataInspector().inspect(movie);
+    EXPECT_EQ(inspection.codecName, "H.264");
+    EXPECT_EQ(inspection.encodedWidth, c.options.width);
+    EXPECT_EQ(inspection.encodedHeight, c.options.height);
+    EXPECT_EQ(inspection.displayWidth, c.options.rotatePortrait90 ? c.options.height : c.options.width);
+    EXPECT_EQ(inspection.displayHeight, c.options.rotatePortrait90 ? c.options.width : c.options.height);
+    EXPECT_DOUBLE_EQ(inspection.nominalFrameRate, static_cast<double>(c.options.fps));
+    EXPECT_NEAR(inspection.durationSeconds, c.options.durationSeconds, 0.05);
+    EXPECT_EQ(inspection.hasAudio, c.audioChannels > 0);
+    EXPECT_EQ(inspection.creationDate, TamsioTest::sampleCreationDate());
+    EXPECT_EQ(inspection.cameraModel, "Apple iPhone 16 Pro");
+    EXPECT_EQ(inspection.hasGPS, c.options.includeGPS);
+    if (c.options.includeGPS) {
+        EXPECT_EQ(inspection.gpsCoordinate, (VideoCore::GeoCoordinate{35.6586, 139.7454}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
