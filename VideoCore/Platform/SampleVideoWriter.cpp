@@ -3,6 +3,7 @@
 #include "VideoCore/Platform/FFmpegRAII.h"
 #include "VideoCore/Platform/MetadataWriter.h"
 #include "VideoCore/Platform/SampleVideoCanvas.h"
+#include "VideoCore/Platform/VideoEncoderTable.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -14,9 +15,6 @@ extern "C" {
 namespace VideoCore {
 
 namespace {
-
-// The speed/quality trade-off of the software H.264 encoder; the sample is short and simple.
-constexpr const char* x264Preset = "veryfast";
 
 // cairo's ARGB32 is a native-endian 32-bit word, which is FFmpeg's RGB32.
 constexpr AVPixelFormat canvasPixelFormat = AV_PIX_FMT_RGB32;
@@ -88,7 +86,8 @@ void SampleVideoWriter::setMetadata(const std::vector<MetadataItem>& items) {
 bool SampleVideoWriter::addVideoInput(const VideoSettings& settings) {
     State& s = *state_;
     if (s.started || s.videoEncoder) return false;
-    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    constexpr VideoEncoderChoice h264 = videoEncoderFor(VideoCodecChoice::h264);
+    const AVCodec* codec = avcodec_find_encoder_by_name(std::string(h264.encoder).c_str());
     if (!codec || settings.width <= 0 || settings.height <= 0 || settings.fps <= 0) return false;
     try {
         s.canvas = std::make_unique<SampleVideoCanvas>(settings.width, settings.height);
@@ -110,7 +109,7 @@ bool SampleVideoWriter::addVideoInput(const VideoSettings& settings) {
     encoder->color_trc = AVCOL_TRC_BT709;
     encoder->colorspace = AVCOL_SPC_BT709;
     s.setGlobalHeaderIfNeeded(encoder.get());
-    av_opt_set(encoder->priv_data, "preset", x264Preset, 0);
+    av_opt_set(encoder->priv_data, "preset", std::string(h264.preset).c_str(), 0);
     av_opt_set(encoder->priv_data, "profile", "high", 0);
     if (avcodec_open2(encoder.get(), codec, nullptr) < 0) return false;
 

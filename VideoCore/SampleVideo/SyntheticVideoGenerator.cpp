@@ -6,6 +6,7 @@
 #include "VideoCore/Platform/LibraryLogging.h"
 #include "VideoCore/Platform/NumberFormat.h"
 #include "VideoCore/Platform/SampleVideoWriter.h"
+#include "VideoCore/Platform/SerialQueue.h"
 #include "VideoCore/Platform/TemporaryFiles.h"
 #include "VideoCore/SampleVideo/SampleFrameLayout.h"
 #include "VideoCore/SampleVideo/SampleTone.h"
@@ -13,10 +14,10 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <future>
 #include <limits>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace VideoCore {
@@ -36,6 +37,8 @@ constexpr std::int64_t monoBitRate = 64'000;
 constexpr std::int64_t stereoBitRate = 128'000;
 constexpr int maxSamplesPerChunk = 1024;
 constexpr std::int64_t minBitRateBps = 1000;
+
+constexpr const char* writerQueueLabel = "com.quorvane.tamsio.synthetic.writer";
 
 constexpr const char* cannotAddVideoInput = "Cannot add synthetic video input.";
 constexpr const char* writerStartFailed = "Writer start failed.";
@@ -174,16 +177,20 @@ std::filesystem::path SyntheticVideoGenerator::generateSampleVideo(std::int64_t 
 
     if (!writer.startWriting()) throw VideoCompressionError::exportFailed(writer.error().value_or(writerStartFailed));
 
-    std::exception_ptr workerFailure;
-    std::thread worker([&] {
-        try {
-            feedWriter(writer, plan, hasAudio);
-        } catch (...) {
-            workerFailure = std::current_exception();
-        }
-    });
-    worker.join();
-    if (workerFailure) std::rethrow_exception(workerFailure);
+    // The two feeders run on a serial queue of the call's own; the caller waits for both to finish.
+    std::promise<void> fed;
+    {
+        SerialQueue queue(writerQueueLabel);
+        queue.async([&] {
+            try {
+                feedWriter(writer, plan, hasAudio);
+                fed.set_value();
+            } catch (...) {
+                fed.set_exception(std::current_exception());
+            }
+        });
+        fed.get_future().get();
+    }
 
     if (!writer.finishWriting()) throw VideoCompressionError::exportFailed(writer.error().value_or(finishFailed));
     return url;
