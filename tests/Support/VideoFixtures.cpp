@@ -24,9 +24,11 @@ std::vector<std::string> encodeArguments(const std::filesystem::path& path, cons
     std::vector<std::string> argv{"ffmpeg", "-v", "error", "-y", "-nostdin"};
     int input = 0, videoInput = -1, audioInput = -1, coverInput = -1;
     if (f.video) {
+        const char* separator = f.videoSource.find('=') == std::string::npos ? "=" : ":";
         argv.insert(argv.end(), {"-f", "lavfi", "-i",
-                                 "testsrc2=size=" + std::to_string(f.width) + "x" + std::to_string(f.height) +
-                                     ":rate=" + number(f.frameRate) + ":duration=" + duration});
+                                 f.videoSource + separator + "size=" + std::to_string(f.width) + "x" +
+                                     std::to_string(f.height) + ":rate=" + number(f.frameRate) +
+                                     ":duration=" + duration});
         videoInput = input++;
     }
     if (f.audioChannels > 0) {
@@ -63,13 +65,18 @@ std::vector<std::string> encodeArguments(const std::filesystem::path& path, cons
     for (const auto& [key, value] : f.metadata) argv.insert(argv.end(), {"-metadata", key + "=" + value});
     if (!f.creationTime.empty()) argv.insert(argv.end(), {"-metadata", "creation_time=" + f.creationTime});
     if (f.quickTimeMetadata) argv.insert(argv.end(), {"-movflags", "use_metadata_tags"});
-    argv.push_back(path.string());
+    if (f.streamed) argv.insert(argv.end(), {"-f", "matroska", "-"});
+    else argv.push_back(path.string());
     return argv;
 }
 
 } // namespace
 
 std::filesystem::path makeVideo(const std::filesystem::path& path, const VideoFixture& fixture) {
+    if (fixture.streamed) {
+        writeFile(path, runTool(encodeArguments(path, fixture)).out);
+        return path;
+    }
     if (fixture.rotationDegrees == 0) {
         runTool(encodeArguments(path, fixture));
         return path;

@@ -12,6 +12,7 @@ namespace TamsioTest {
 // output's extension (.mov, .mp4, .m4a, .mkv, ...).
 struct VideoFixture {
     bool video = true;
+    std::string videoSource = "testsrc2";  // any lavfi video source ("color=c=gray", "mandelbrot")
     int width = 320;
     int height = 180;
     double frameRate = 30;
@@ -30,6 +31,8 @@ struct VideoFixture {
     int audioChannels = 0;           // 0: no sound; 1, 2, 6, ...: a 440 Hz tone in AAC
     std::string audioCodec = "aac";  // pcm_s16le for ProRes-style recordings
     bool coverArt = false;           // a still picture attached as cover art
+    // Written as a stream to a pipe (Matroska), so the container states no duration.
+    bool streamed = false;
 };
 
 // Writes the fixture to `path` and returns the path; fails the test when ffmpeg fails.
