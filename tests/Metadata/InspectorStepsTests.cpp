@@ -5,15 +5,12 @@
 #include <gtest/gtest.h>
 
 using namespace VideoCore;
+using MetadataItems::utc;
 using namespace std::chrono;
 
 namespace {
 
 using CodecAndHDR = VideoMetadataInspector::CodecAndHDR;
-
-Date utc(int y, unsigned m, unsigned d, int hh, int mm, int ss) {
-    return sys_days(year(y) / month(m) / day(d)) + hours(hh) + minutes(mm) + seconds(ss);
-}
 
 FormatDescription video(std::uint32_t subtype, std::optional<std::string> transfer = std::nullopt) {
     FormatDescription description;

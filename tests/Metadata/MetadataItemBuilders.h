@@ -3,12 +3,19 @@
 #include "VideoCore/Metadata/MetadataIdentifiers.h"
 #include "VideoCore/Metadata/MetadataItem.h"
 
+#include <chrono>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 // Items as the reader hands them out, for the rule tables.
 namespace MetadataItems {
+
+// A UTC time of day on a calendar date.
+inline VideoCore::Date utc(int y, unsigned m, unsigned d, int hh, int mm, int ss) {
+    using namespace std::chrono;
+    return sys_days(year(y) / month(m) / day(d)) + hours(hh) + minutes(mm) + seconds(ss);
+}
 
 inline VideoCore::MetadataItem quickTime(std::string_view key, std::string_view commonKey, std::string value) {
     VideoCore::MetadataItem item;

@@ -6,15 +6,12 @@
 #include <gtest/gtest.h>
 
 using namespace VideoCore;
+using MetadataItems::utc;
 using namespace std::chrono;
 
 namespace {
 
 const VideoMetadataInspector inspector;
-
-Date utc(int y, unsigned m, unsigned d, int hh, int mm, int ss) {
-    return sys_days(year(y) / month(m) / day(d)) + hours(hh) + minutes(mm) + seconds(ss);
-}
 
 MetadataItem keyedOnly(MetadataItem::Key key) {
     MetadataItem item;

@@ -1,3 +1,4 @@
+#include "MetadataItemBuilders.h"
 #include "Support/TemporaryFolder.h"
 #include "Support/VideoFixtures.h"
 
@@ -10,6 +11,7 @@
 #include <future>
 
 using namespace VideoCore;
+using MetadataItems::utc;
 using namespace std::chrono;
 using TamsioTest::TemporaryFolder;
 using TamsioTest::VideoFixture;
@@ -17,10 +19,6 @@ using TamsioTest::VideoFixture;
 namespace {
 
 const VideoMetadataInspector inspector;
-
-Date utc(int y, unsigned m, unsigned d, int hh, int mm, int ss) {
-    return sys_days(year(y) / month(m) / day(d)) + hours(hh) + minutes(mm) + seconds(ss);
-}
 
 VideoInspection inspectFixture(const std::string& name, const VideoFixture& fixture) {
     TemporaryFolder folder;
