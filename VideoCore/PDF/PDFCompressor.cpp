@@ -1,6 +1,7 @@
 #include "VideoCore/PDF/PDFCompressor.h"
 
 #include "VideoCore/PDF/PDFRenderAttempt.h"
+#include "VideoCore/Platform/FileAttributes.h"
 #include "VideoCore/Platform/JpegEncoder.h"
 #include "VideoCore/Platform/PdfBitmap.h"
 #include "VideoCore/Platform/PdfDocument.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace VideoCore {
@@ -111,11 +111,6 @@ void PDFCompressor::renderCompressedPDF(const PdfDocument& doc, const std::files
     }
 }
 
-std::int64_t PDFCompressor::fileSize(const std::filesystem::path& url) noexcept {
-    std::error_code error;
-    auto size = std::filesystem::file_size(url, error);
-    if (error || size > static_cast<std::uintmax_t>(std::numeric_limits<std::int64_t>::max())) return 0;
-    return static_cast<std::int64_t>(size);
-}
+std::int64_t PDFCompressor::fileSize(const std::filesystem::path& url) noexcept { return fileSizeAttribute(url).value_or(0); }
 
 } // namespace VideoCore

@@ -1,0 +1,110 @@
+#include "VideoCore/Audio/AudioCompressor.h"
+
+#include "VideoCore/Audio/AudioEncodingPlan.h"
+#include "VideoCore/Audio/SingleAudioPump.h"
+#include "VideoCore/Platform/AudioFileWriter.h"
+#include "VideoCore/Platform/AudioTrackMixOutput.h"
+#include "VideoCore/Platform/FileAttributes.h"
+#include "VideoCore/Platform/LibraryLogging.h"
+#include "VideoCore/Platform/MediaAsset.h"
+#include "VideoCore/Platform/TemporaryFiles.h"
+#include "VideoCore/Platform/TranscodeReader.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace VideoCore {
+
+namespace {
+
+constexpr double minDurationSeconds = 0.05;
+
+std::int64_t fileSize(const std::filesystem::path& url) noexcept { return fileSizeAttribute(url).value_or(0); }
+
+std::optional<std::int64_t> channelsOfFirstTrack(const std::vector<AssetTrack>& tracks) {
+    const auto& descriptions = tracks.front().formatDescriptions;
+    if (descriptions.empty()) return std::nullopt;
+    return descriptions.front().channelsPerFrame;
+}
+
+// The text of a platform error, else `fallback`.
+std::string describe(const PlatformError* error, const std::string& fallback) {
+    return error ? std::string(error->what()) : fallback;
+}
+
+} // namespace
+
+const std::set<std::string>& AudioCompressor::supportedExtensions() {
+    static const std::set<std::string> extensions{"wav", "aiff", "aif", "caf", "flac", "mp3", "m4a", "aac"};
+    return extensions;
+}
+
+AudioCompressionResult AudioCompressor::compress(const std::filesystem::path& sourceURL,
+                                                 const AudioCompressionRequest& request,
+                                                 const ProgressCallback& onProgress) const {
+    const auto start = std::chrono::steady_clock::now();
+    const std::int64_t originalSize = fileSize(sourceURL);
+
+    silenceLibraryLogging();
+    // A source that cannot be opened as media throws the platform's error unchanged.
+    const MediaAsset asset(sourceURL);
+    const auto tracks = AudioTrackMixOutput::decodableAudioTracks(asset);
+    if (tracks.empty()) throw AudioCompressionError::noAudioTrack();
+
+    const double duration = asset.durationSeconds();
+    if (!std::isfinite(duration) || !(duration > minDurationSeconds)) throw AudioCompressionError::invalidDuration();
+
+    const auto settings = AudioEncodingPlan::choose(request, duration, channelsOfFirstTrack(tracks));
+
+    std::filesystem::path outputURL;
+    std::shared_ptr<TranscodeReader> reader;
+    std::shared_ptr<AudioFileWriter> writer;
+    try {
+        outputURL = createUniqueFile(temporaryDirectory(), sourceURL.stem().string() + "_vesk_", 6, ".m4a");
+    } catch (const PlatformError& error) {
+        throw AudioCompressionError::encodeFailed(error.what());
+    }
+    TemporaryFileGuard output(outputURL);
+    try {
+        reader = std::make_shared<TranscodeReader>(sourceURL);
+        writer = std::make_shared<AudioFileWriter>(outputURL, settings.channelCount, settings.bitRateBps);
+    } catch (const PlatformError& error) {
+        throw AudioCompressionError::encodeFailed(error.what());
+    }
+
+    auto mix = AudioTrackMixOutput::create(*reader, asset, tracks, AudioEncodingPlan::sampleRate, settings.channelCount);
+    if (!mix) throw AudioCompressionError::encodeFailed("Failed to attach audio reader/writer pipeline.");
+
+    if (!reader->startReading()) throw AudioCompressionError::encodeFailed(describe(reader->error(), "Reader start failed."));
+    if (!writer->startWriting()) {
+        reader->cancelReading();
+        throw AudioCompressionError::encodeFailed(describe(writer->error(), "Writer start failed."));
+    }
+
+    {
+        auto pump = SingleAudioPump::create(reader, writer, mix, writer, std::max(duration, minDurationSeconds),
+                                            onProgress);
+        pump->runUntilComplete();
+    }
+    writer->finishWriting();
+
+    if (writer->status() != AssetWriter::Status::completed)
+        throw AudioCompressionError::encodeFailed(
+            describe(writer->error() ? writer->error() : reader->error(), "Finish writing failed."));
+    // Samples that stop because reading broke off, or short of the length the file states, are a
+    // failure, not a shorter recording.
+    if (mix->error()) throw AudioCompressionError::encodeFailed(mix->error()->what());
+    if (reader->status() != AssetReader::Status::completed)
+        throw AudioCompressionError::encodeFailed(describe(reader->error(), "Reading stopped before the end of the audio."));
+
+    const std::int64_t outputSize = fileSize(outputURL);
+    if (request.rejectIfNotSmaller && outputSize >= originalSize)
+        throw AudioCompressionError::outputNotSmallerThanSource(originalSize, outputSize);
+
+    if (onProgress) onProgress(1.0);
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    return AudioCompressionResult{output.release(), originalSize, outputSize, duration, settings.bitRateBps,
+                                  elapsed.count()};
+}
+
+} // namespace VideoCore
