@@ -5,6 +5,7 @@
 #include "VideoCore/Platform/Paths.h"
 #include "VideoCore/Platform/StandardStreams.h"
 
+#include <cctype>
 #include <charconv>
 #include <limits>
 #include <exception>
@@ -80,6 +81,13 @@ std::optional<double> TamsioCLI::parseNumber(std::string_view text) {
     }
     if (end != digits.data() + digits.size()) return std::nullopt;
     return negative ? -value : value;
+}
+
+std::string TamsioCLI::lowercasedExtension(const std::filesystem::path& url) {
+    std::string ext = url.extension().string();
+    if (!ext.empty()) ext.erase(0, 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
 }
 
 std::filesystem::path TamsioCLI::resolvePath(const std::string& path) { return VideoCore::fileURLFromUserPath(path); }

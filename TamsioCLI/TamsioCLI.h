@@ -29,6 +29,9 @@ public:
     // whatever the process locale; anything else is absent.
     static std::optional<double> parseNumber(std::string_view text);
 
+    // The path's extension without its dot, lower-cased ("" without one).
+    static std::string lowercasedExtension(const std::filesystem::path& url);
+
     // A path from outside: tilde-expanded, then made absolute against the current directory.
     static std::filesystem::path resolvePath(const std::string& path);
 

@@ -3,7 +3,6 @@
 #include "TamsioCLI/TamsioCLI.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace Tamsio {
 
@@ -41,17 +40,10 @@ std::optional<std::string> stringArgument(const json& args, const char* key) {
     return found->get<std::string>();
 }
 
-std::string lowercasedExtension(const std::filesystem::path& url) {
-    std::string ext = url.extension().string();
-    if (!ext.empty()) ext.erase(0, 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    return ext;
-}
-
 json runTool(const std::string& name, const std::filesystem::path& url, const json& args,
              const std::optional<std::string>& outputPath) {
     auto maxMB = numberArgument(args, "max_mb");
-    if (name == "inspect_media") return TamsioCLI::inspectAnyMedia(url, lowercasedExtension(url));
+    if (name == "inspect_media") return TamsioCLI::inspectAnyMedia(url, TamsioCLI::lowercasedExtension(url));
     if (name == "convert_mov_to_mp4") return TamsioCLI::convertToMP4Placed(url, outputPath, /*withStatus=*/false);
     if (name == "compress_video")
         return TamsioCLI::shrinkUnified(url, maxMB, stringArgument(args, "codec").value_or("mp4"), std::nullopt,

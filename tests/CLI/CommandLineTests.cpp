@@ -24,6 +24,8 @@ struct CommandCase {
     std::string err;
 };
 
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+
 class CommandDispatch : public testing::TestWithParam<CommandCase> {};
 
 TEST_P(CommandDispatch, PrintsAndExitsAsExpected) {
@@ -62,6 +64,8 @@ struct FlagCase {
     std::string flag;
     std::optional<std::string> expected;
 };
+
+void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }
 
 class FlagValue : public testing::TestWithParam<FlagCase> {};
 

@@ -16,6 +16,8 @@ struct WriteCase {
     std::string text;
 };
 
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
 class JSONWriter : public testing::TestWithParam<WriteCase> {};
 
 TEST_P(JSONWriter, WritesTheOneLineForm) { EXPECT_EQ(serializeJSON(GetParam().value), GetParam().text); }

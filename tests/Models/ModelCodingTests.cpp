@@ -85,6 +85,8 @@ struct RejectCase {
     std::vector<std::string> path;
 };
 
+void PrintTo(const RejectCase& c, std::ostream* os) { *os << c.name; }
+
 class ModelDecodingRejects : public testing::TestWithParam<RejectCase> {};
 
 TEST_P(ModelDecodingRejects, WithTheRightKindAndPath) {
