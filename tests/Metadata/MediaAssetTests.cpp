@@ -175,6 +175,19 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableCase{"Folder", [](const TemporaryFolder& f) { return f.path(); }}),
     [](const auto& info) { return info.param.name; });
 
+TEST(MediaAsset, NamesThatLookLikeProtocolsAreLocalFiles) {
+    // A relative name such as "subfile:..." or "http:..." must open the file of that name, never
+    // select another of the library's protocols.
+    TemporaryFolder folder;
+    TamsioTest::makeVideo(folder / "http:example.mov");
+    TamsioTest::writeFile(folder / "pipe:0", "");
+    auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    EXPECT_EQ(MediaAsset("http:example.mov").tracks().size(), 1u);
+    EXPECT_THROW(MediaAsset("pipe:0"), PlatformError);
+    std::filesystem::current_path(previous);
+}
+
 // ---- The key table, both ways ----
 
 struct KeyCase {
