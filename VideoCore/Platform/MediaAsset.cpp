@@ -36,11 +36,14 @@ ffmpeg::InputFormatContext openInput(const std::filesystem::path& url) {
     const std::string locator = "file:" + url.string();
     AVFormatContext* raw = nullptr;
     int result = retryingInterrupted([&] {
-        AVDictionary* rawOptions = nullptr;
-        av_dict_set(&rawOptions, "protocol_whitelist", "file", 0);
+        AVDictionary* options = nullptr;
+        int set = av_dict_set(&options, "protocol_whitelist", "file", 0);
+        ffmpeg::Dictionary owner(options);
+        if (set < 0) return set;
         raw = nullptr;
-        int opened = avformat_open_input(&raw, locator.c_str(), nullptr, &rawOptions);
-        av_dict_free(&rawOptions);
+        options = owner.release();
+        int opened = avformat_open_input(&raw, locator.c_str(), nullptr, &options);
+        owner.reset(options);
         return opened;
     });
     ffmpeg::check(result);
