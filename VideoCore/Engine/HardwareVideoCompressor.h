@@ -1,5 +1,8 @@
 #pragma once
 
+#include "VideoCore/BitrateSolver/TargetBitrateSolver.h"
+#include "VideoCore/Engine/TranscodePassParameters.h"
+#include "VideoCore/Metadata/VideoMetadataInspector.h"
 #include "VideoCore/Models/CompressionRequest.h"
 #include "VideoCore/Models/CompressionResult.h"
 #include "VideoCore/Models/LosslessMetadataScrubResult.h"
@@ -38,6 +41,16 @@ public:
     static bool isBackgroundInterruption(const std::exception& error);
     static std::string detailedError(const std::exception* error);
     static std::int64_t fileSize(const std::filesystem::path& url);
+
+    VideoMetadataInspector inspector;
+    TargetBitrateSolver solver;
+
+private:
+    // One transcode pass into a new file in the temporary directory, which belongs to the caller
+    // on success; on failure or cancellation the pass deletes what it wrote.
+    std::filesystem::path executeTranscodePipeline(const TranscodePassParameters& parameters,
+                                                   const ProgressCallback& onProgress,
+                                                   const CancellationToken& cancellation) const;
 };
 
 } // namespace VideoCore
