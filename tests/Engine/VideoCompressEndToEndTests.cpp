@@ -103,7 +103,7 @@ TEST_F(VideoCompressEndToEnd, TenSeconds1080p60IntoTwoMegabytesOfHEVC) {
     EXPECT_EQ(result.outputURL.extension(), ".mp4");
     EXPECT_EQ(result.outputURL.filename().string().rfind("Tamsio_", 0), 0u);
 
-    auto streams = probeStreams(result.outputURL);
+    auto streams = probeStreamEntries(result.outputURL);
     EXPECT_EQ(streamEntry(streams, "video", "codec_tag_string"), "hvc1");
     EXPECT_EQ(streamEntry(streams, "video", "width"), "1280");
     EXPECT_EQ(streamEntry(streams, "video", "height"), "720");
@@ -140,7 +140,7 @@ TEST_F(VideoCompressEndToEnd, RotatedRecordingComesOutUpright) {
         SCOPED_TRACE(c.name);
         auto source = makeOrientationMarkerVideo(sources / (std::to_string(c.rotation) + ".mov"), c.rotation);
         auto result = compress(source, request(balanced, VideoCodecChoice::h264));
-        auto streams = probeStreams(result.outputURL);
+        auto streams = probeStreamEntries(result.outputURL);
         EXPECT_EQ(streamEntry(streams, "video", "rotation"), "");
         auto frame = decodeFirstFrame(result.outputURL);
         ASSERT_EQ(frame.width, c.width);
@@ -180,7 +180,7 @@ TEST_F(VideoCompressEndToEnd, PreviewOfAMinuteLastsFiveSeconds) {
     EXPECT_TRUE(result.wasPreview);
     EXPECT_EQ(result.outputURL.filename().string().rfind("Tamsio_Preview_", 0), 0u);
     EXPECT_NEAR(probeDuration(result.outputURL), 5.0, 0.07);
-    auto streams = probeStreams(result.outputURL);
+    auto streams = probeStreamEntries(result.outputURL);
     EXPECT_EQ(streamEntry(streams, "video", "nb_frames"), "75"); // 5 s at the source's 15 fps
     EXPECT_EQ(streamEntry(streams, "audio", "channels"), "1");
     EXPECT_EQ(progress.back(), 1.0);
@@ -205,7 +205,7 @@ TEST_F(VideoCompressEndToEnd, SoundAndCodecSettingsFollowTheSource) {
         SCOPED_TRACE(c.name);
         auto source = makeVideo(sources / (std::string(c.name) + ".mov"), c.fixture);
         auto result = compress(source, request(balanced, c.codec));
-        auto streams = probeStreams(result.outputURL);
+        auto streams = probeStreamEntries(result.outputURL);
         EXPECT_EQ(streamEntry(streams, "video", "codec_tag_string"), c.tag);
         EXPECT_EQ(streamEntry(streams, "video", "profile"), c.profile);
         EXPECT_EQ(streamEntry(streams, "audio", "channels"), c.channels);
@@ -221,7 +221,7 @@ TEST_F(VideoCompressEndToEnd, HighDynamicRangeIsToneMappedToBT709) {
                                 f.transfer = "smpte2084";
                             }));
     auto result = compress(source, request(balanced));
-    auto streams = probeStreams(result.outputURL);
+    auto streams = probeStreamEntries(result.outputURL);
     EXPECT_EQ(streamEntry(streams, "video", "color_transfer"), "bt709");
     EXPECT_EQ(streamEntry(streams, "video", "color_primaries"), "bt709");
     EXPECT_EQ(streamEntry(streams, "video", "pix_fmt"), "yuv420p");
@@ -311,7 +311,7 @@ TEST_F(VideoCompressEndToEnd, BadInputsFailCleanlyOrComeOutRight) {
         try {
             auto result = compress(source, request(balanced, VideoCodecChoice::h264));
             EXPECT_TRUE(c.succeeds) << "a damaged source gave an output";
-            EXPECT_EQ(streamEntry(probeStreams(result.outputURL), "video", "width"), c.width);
+            EXPECT_EQ(streamEntry(probeStreamEntries(result.outputURL), "video", "width"), c.width);
             std::filesystem::remove(result.outputURL);
         } catch (const std::exception& error) {
             EXPECT_FALSE(c.succeeds) << error.what();

@@ -26,7 +26,7 @@ std::filesystem::path makeFastStartCopy(const std::filesystem::path& source, con
     return path;
 }
 
-std::vector<std::map<std::string, std::string>> probeStreams(const std::filesystem::path& path) {
+std::vector<std::map<std::string, std::string>> probeStreamEntries(const std::filesystem::path& path) {
     auto result = runTool({"ffprobe", "-v", "error", "-show_streams", "-of", "json", path.string()});
     std::vector<std::map<std::string, std::string>> streams;
     auto json = nlohmann::json::parse(result.out, nullptr, false);
@@ -59,7 +59,7 @@ bool RGBFrame::isRed(int x, int y) const {
 
 RGBFrame decodeFirstFrame(const std::filesystem::path& path) {
     RGBFrame frame;
-    for (const auto& stream : probeStreams(path)) {
+    for (const auto& stream : probeStreamEntries(path)) {
         if (stream.count("codec_type") && stream.at("codec_type") == "video") {
             frame.width = std::stoi(stream.at("width"));
             frame.height = std::stoi(stream.at("height"));

@@ -19,7 +19,7 @@ std::filesystem::path makeFastStartCopy(const std::filesystem::path& source, con
 // ffprobe's entries of every stream, by name ("codec_name", "codec_tag_string", "width",
 // "r_frame_rate", "color_primaries", "sample_rate", "channels", "profile", ...); a stream that
 // carries a display matrix has the entry "rotation".
-std::vector<std::map<std::string, std::string>> probeStreams(const std::filesystem::path& path);
+std::vector<std::map<std::string, std::string>> probeStreamEntries(const std::filesystem::path& path);
 
 // The container's duration in seconds.
 double probeDuration(const std::filesystem::path& path);
