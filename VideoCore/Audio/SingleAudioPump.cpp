@@ -59,6 +59,9 @@ void SingleAudioPump::pumpOnQueue() {
             return;
         }
     }
+    // An input that stopped being ready because its writer is no longer writing will never ask
+    // again; waiting for it would never end.
+    if (writer_->status() != AssetWriter::Status::writing) finishOnQueue();
 }
 
 void SingleAudioPump::finishOnQueue() {
