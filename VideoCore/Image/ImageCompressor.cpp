@@ -1,0 +1,227 @@
+#include "VideoCore/Image/ImageCompressor.h"
+
+#include "VideoCore/Image/ImageSizeSearch.h"
+#include "VideoCore/Platform/ImageAtomicWrite.h"
+#include "VideoCore/Platform/ImageEncodingType.h"
+#include "VideoCore/Platform/ImageMetadataFilter.h"
+#include "VideoCore/Platform/TemporaryFiles.h"
+#include "VideoCore/Platform/VipsImageEncoder.h"
+#include "VideoCore/Platform/VipsImageSource.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <string_view>
+#include <sys/stat.h>
+
+namespace VideoCore {
+
+namespace {
+
+constexpr double minScaleFactor = 0.1;
+constexpr double maxScaleFactor = 1.0;
+constexpr std::int64_t minScaledSide = 64;
+// An opaque PNG at least this large is likely a photo saved losslessly: JPEG serves it better.
+constexpr std::int64_t smartPNGToJPEGMinBytes = 250'000;
+constexpr std::string_view outputNameMarker = "_vesk_";
+constexpr std::size_t outputNameUUIDCharacters = 6;
+
+struct OutputType {
+    ImageEncodingType type;
+    std::string_view extension;
+};
+
+constexpr OutputType jpegOutput{ImageEncodingType::jpeg, "jpg"};
+constexpr OutputType heicOutput{ImageEncodingType::heic, "heic"};
+constexpr OutputType pngOutput{ImageEncodingType::png, "png"};
+
+std::string upperCased(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::string formatLabel(std::string_view typeIdentifier, const std::filesystem::path& url) {
+    auto contains = [&](std::string_view part) { return typeIdentifier.find(part) != std::string_view::npos; };
+    if (contains("png")) return "PNG";
+    if (contains("jpeg")) return "JPEG";
+    if (contains("heic") || contains("heif")) return "HEIC";
+    if (contains("tiff")) return "TIFF";
+    if (contains("webp")) return "WebP";
+    std::string extension = url.extension().string();
+    return upperCased(extension.empty() ? extension : extension.substr(1));
+}
+
+// The longer side the decoded image may have, or nothing for the full size.
+std::optional<std::int64_t> pixelTarget(const ImageCompressionRequest& request, std::int64_t longerSide) {
+    if (request.scaleFactor) {
+        double factor = *request.scaleFactor;
+        if (!(factor >= minScaleFactor)) factor = minScaleFactor; // NaN included
+        factor = std::min(factor, maxScaleFactor);
+        auto scaled = static_cast<std::int64_t>(std::round(static_cast<double>(longerSide) * factor));
+        return std::max(scaled, minScaledSide);
+    }
+    if (request.maxDimension) {
+        if (*request.maxDimension >= 1) return request.maxDimension;
+        return std::nullopt;
+    }
+    return defaultMaxDimension(request.preset);
+}
+
+VipsDecodedImage decode(const VipsImageSource& source, std::optional<std::int64_t> target, std::int64_t longerSide) {
+    if (target && *target < longerSide) {
+        if (auto thumbnail = source.createThumbnail(*target)) return std::move(*thumbnail);
+        throw ImageCompressionError::unreadableImage();
+    }
+    if (auto thumbnail = source.createThumbnail(std::max<std::int64_t>(longerSide, 1))) return std::move(*thumbnail);
+    if (auto image = source.createImage()) return std::move(*image);
+    throw ImageCompressionError::unreadableImage();
+}
+
+OutputType chooseOutput(ImageOutputFormat format, const ImageInspection& inspection, bool opaque) {
+    switch (format) {
+    case ImageOutputFormat::jpeg: return jpegOutput;
+    case ImageOutputFormat::heic: return heicOutput;
+    case ImageOutputFormat::png: return pngOutput;
+    case ImageOutputFormat::smart: break;
+    }
+    if (inspection.formatLabel == "PNG")
+        return opaque && inspection.fileSizeBytes >= smartPNGToJPEGMinBytes ? jpegOutput : pngOutput;
+    if (inspection.formatLabel == "HEIC") return heicOutput;
+    return jpegOutput;
+}
+
+std::int64_t byteCount(const VipsImageBuffer& bytes) { return static_cast<std::int64_t>(bytes.size()); }
+
+} // namespace
+
+const std::set<std::string, std::less<>>& ImageCompressor::supportedExtensions() {
+    static const std::set<std::string, std::less<>> extensions{"png",  "jpg",  "jpeg", "heic", "heif",
+                                                               "tiff", "tif",  "webp", "bmp"};
+    return extensions;
+}
+
+std::int64_t ImageCompressor::fileSize(const std::filesystem::path& url) {
+    struct stat status;
+    if (::stat(url.c_str(), &status) != 0) return 0;
+    return static_cast<std::int64_t>(status.st_size);
+}
+
+ImageInspection ImageCompressor::inspect(const std::filesystem::path& url) const {
+    std::int64_t size = fileSize(url);
+    auto source = VipsImageSource::open(url);
+    if (!source) throw ImageCompressionError::unreadableImage();
+    return inspect(url, size, *source);
+}
+
+ImageInspection ImageCompressor::inspect(const std::filesystem::path& url, std::int64_t fileSizeBytes,
+                                         const VipsImageSource& source) {
+    std::int64_t width = source.storedWidth();
+    std::int64_t height = source.storedHeight();
+    if (source.orientation() >= 5 && source.orientation() <= 8) std::swap(width, height);
+    return ImageInspection{url,
+                           url.filename().string(),
+                           fileSizeBytes,
+                           width,
+                           height,
+                           source.hasAlpha(),
+                           formatLabel(source.typeIdentifier(), url),
+                           source.hasGPS()};
+}
+
+ImageCompressionResult ImageCompressor::compress(const std::filesystem::path& sourceURL,
+                                                 const ImageCompressionRequest& request) const {
+    auto start = std::chrono::steady_clock::now();
+
+    // 1. Inspect the source and keep it open for decoding.
+    std::int64_t sourceSize = fileSize(sourceURL);
+    auto source = VipsImageSource::open(sourceURL);
+    if (!source) throw ImageCompressionError::unreadableImage();
+    ImageInspection inspection = inspect(sourceURL, sourceSize, *source);
+
+    // 2. Decode once, upright, at the size the request asks for.
+    std::int64_t longerSide = std::max(inspection.pixelWidth, inspection.pixelHeight);
+    VipsDecodedImage image = decode(*source, pixelTarget(request, longerSide), longerSide);
+
+    // 3. Choose the output type.
+    bool opaque = inspection.hasAlpha ? isEffectivelyOpaque(image) : true;
+    OutputType output = chooseOutput(request.outputFormat, inspection, opaque);
+    ImageMetadataFilter metadata = buildFilteredProperties(request.stripGPS, request.stripAllMetadata);
+    double presetQuality = quality(request.preset);
+
+    // 4. Encode in memory, by exactly one of three paths.
+    auto encodeAt = [&](ImageEncodingType type, double q) { return encodeImage(image, type, q, metadata); };
+    bool usableTarget = request.targetMaxBytes && *request.targetMaxBytes >= 1;
+    std::optional<VipsImageBuffer> encoded;
+    if (usableTarget && output.type != ImageEncodingType::png) {
+        encoded = ImageSizeSearch::run(
+            presetQuality, *request.targetMaxBytes, [&](double q) { return encodeAt(output.type, q); }, byteCount);
+    } else if (request.outputFormat == ImageOutputFormat::smart && inspection.formatLabel == "PNG" && opaque) {
+        // An opaque PNG goes whichever way is smaller; a failed candidate only drops out.
+        auto attempt = [&](ImageEncodingType type) -> std::optional<VipsImageBuffer> {
+            try {
+                return encodeAt(type, presetQuality);
+            } catch (const ImageCompressionError&) {
+                return std::nullopt;
+            }
+        };
+        auto jpeg = attempt(ImageEncodingType::jpeg);
+        auto png = attempt(ImageEncodingType::png);
+        if (!jpeg && !png) throw ImageCompressionError::encodeFailed("Smart PNG encoding failed");
+        bool pngWins = png && (!jpeg || png->size() < jpeg->size());
+        output = pngWins ? pngOutput : jpegOutput;
+        encoded = pngWins ? std::move(png) : std::move(jpeg);
+    } else {
+        encoded = encodeAt(output.type, presetQuality);
+    }
+    std::int64_t outputBytes = byteCount(*encoded);
+
+    // 5. Reject an output that saves nothing; nothing has been written yet.
+    if (request.rejectIfNotSmaller && outputBytes >= inspection.fileSizeBytes)
+        throw ImageCompressionError::outputNotSmallerThanSource(inspection.fileSizeBytes, outputBytes);
+
+    // 6. Write the bytes once, under a fresh name of our own.
+    std::string prefix = sourceURL.stem().string();
+    prefix += outputNameMarker;
+    TemporaryFileGuard outputFile(createUniqueFile(temporaryDirectory(), prefix, outputNameUUIDCharacters,
+                                                   "." + std::string(output.extension)));
+    writeImageFileAtomically(outputFile.path(), encoded->data(), encoded->size());
+    std::filesystem::path outputURL = outputFile.release();
+
+    // 7. Re-inspect the output for its location metadata; this cannot fail the call.
+    bool hasGPSInOutput = false;
+    try {
+        hasGPSInOutput = inspect(outputURL).hasGPS;
+    } catch (...) {
+    }
+
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ImageCompressionResult{outputURL,
+                                  inspection.fileSizeBytes,
+                                  outputBytes,
+                                  image.width(),
+                                  image.height(),
+                                  std::string(output.extension),
+                                  elapsed,
+                                  inspection.hasGPS,
+                                  hasGPSInOutput};
+}
+
+bool ImageCompressor::isEffectivelyOpaque(const VipsDecodedImage& image) { return image.isEffectivelyOpaque(); }
+
+ImageMetadataFilter ImageCompressor::buildFilteredProperties(bool stripGPS, bool stripAll) {
+    return ImageMetadataFilter{stripGPS, stripAll};
+}
+
+VipsImageBuffer ImageCompressor::encodeImage(const VipsDecodedImage& image, ImageEncodingType type, double quality,
+                                             const ImageMetadataFilter& metadata) {
+    if (!VipsImageEncoder::canEncode(type))
+        throw ImageCompressionError::encodeFailed("Unsupported destination format " +
+                                                  std::string(uniformTypeIdentifier(type)));
+    auto bytes = VipsImageEncoder::encode(image, type, quality, metadata);
+    if (!bytes) throw ImageCompressionError::encodeFailed("CGImageDestinationFinalize returned false");
+    return std::move(*bytes);
+}
+
+} // namespace VideoCore

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "VideoCore/Image/ImageCompressionError.h"
+#include "VideoCore/Image/ImageCompressionRequest.h"
+#include "VideoCore/Image/ImageCompressionResult.h"
+#include "VideoCore/Image/ImageInspection.h"
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace VideoCore {
+
+class VipsDecodedImage;
+class VipsImageBuffer;
+class VipsImageSource;
+struct ImageMetadataFilter;
+enum class ImageEncodingType;
+
+// Inspects and re-encodes still images. A value without state: both operations are synchronous,
+// may run on several threads at once, and report failures as ImageCompressionError.
+class ImageCompressor {
+public:
+    // The lower-case extensions callers treat as images: png jpg jpeg heic heif tiff tif webp bmp.
+    static const std::set<std::string, std::less<>>& supportedExtensions();
+
+    // Reads the first image's properties without decoding pixels. Throws unreadableImage.
+    ImageInspection inspect(const std::filesystem::path& url) const;
+
+    // Decodes the source upright (downscaled when the request asks), encodes it as JPEG, HEIC or
+    // PNG in memory and writes it to a new file "<source name>_vesk_<6 characters>.<extension>"
+    // in the temporary directory, which then belongs to the caller. Throws ImageCompressionError,
+    // or the PlatformError of the file write; nothing is left behind on failure.
+    ImageCompressionResult compress(const std::filesystem::path& sourceURL,
+                                    const ImageCompressionRequest& request) const;
+
+private:
+    static std::int64_t fileSize(const std::filesystem::path& url);
+    static ImageInspection inspect(const std::filesystem::path& url, std::int64_t fileSizeBytes,
+                                   const VipsImageSource& source);
+    static bool isEffectivelyOpaque(const VipsDecodedImage& image);
+    static ImageMetadataFilter buildFilteredProperties(bool stripGPS, bool stripAll);
+    static VipsImageBuffer encodeImage(const VipsDecodedImage& image, ImageEncodingType type, double quality,
+                                       const ImageMetadataFilter& metadata);
+};
+
+} // namespace VideoCore

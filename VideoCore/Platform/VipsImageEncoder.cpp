@@ -1,0 +1,123 @@
+#include "VideoCore/Platform/VipsImageEncoder.h"
+
+#include "VideoCore/Platform/VipsRAII.h"
+#include "VideoCore/Platform/VipsRuntime.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace VideoCore {
+
+namespace {
+
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+// Whether a metadata field of libvips leaves with the filter. "exif-data" is the EXIF block the
+// encoders write; the "exif-ifdN-*" fields mirror its entries, and libvips rewrites the block
+// from them, so removing a field removes the entry.
+bool isRemoved(std::string_view field, const ImageMetadataFilter& filter) {
+    if (filter.stripAll)
+        return startsWith(field, "exif-") || field == VIPS_META_XMP_NAME || field == VIPS_META_IPTC_NAME ||
+               startsWith(field, "png-comment-");
+    if (filter.stripGPS) return startsWith(field, "exif-ifd3-") || field == VIPS_META_XMP_NAME;
+    return false;
+}
+
+// A copy of the image (sharing its pixels) whose metadata is what the output may carry. Never
+// the encoders' strip option: it drops the ICC profile too, which shifts the colours.
+vips::ImagePtr filteredCopy(VipsImage* image, const ImageMetadataFilter& filter) {
+    VipsImage* copy = nullptr;
+    if (vips_copy(image, &copy, nullptr) != 0) return nullptr;
+    vips::ImagePtr owner(copy);
+    vips::FieldNames fields(vips_image_get_fields(copy));
+    for (gchar** field = fields.get(); field && *field; ++field)
+        if (isRemoved(*field, filter)) vips_image_remove(copy, *field);
+    vips_image_set_int(copy, VIPS_META_ORIENTATION, 1);
+    return owner;
+}
+
+vips::ImagePtr flattenedOntoWhite(vips::ImagePtr image) {
+    if (!vips_image_hasalpha(image.get())) return image;
+    double white = image->BandFmt == VIPS_FORMAT_USHORT ? 65535 : 255;
+    VipsArrayDouble* background = vips_array_double_newv(1, white);
+    VipsImage* flat = nullptr;
+    int status = vips_flatten(image.get(), &flat, "background", background, "max_alpha", white, nullptr);
+    vips_area_unref(VIPS_AREA(background));
+    return status == 0 ? vips::ImagePtr(flat) : nullptr;
+}
+
+double boundedQuality(double quality) {
+    if (!(quality >= 0)) return 0;
+    return std::min(quality, 1.0);
+}
+
+std::optional<VipsImageBuffer> takeBuffer(int status, void* data, std::size_t size) {
+    if (status != 0) {
+        g_free(data);
+        vips::clearError();
+        return std::nullopt;
+    }
+    return VipsImageBuffer(data, size);
+}
+
+} // namespace
+
+int VipsImageEncoder::jpegQuality(double quality) {
+    return std::clamp(static_cast<int>(std::lround(boundedQuality(quality) * 100)), 1, 100);
+}
+
+// libheif's quality (x265 underneath) does not mean what a JPEG quality means: at the same number
+// HEIC keeps far more detail and bytes. The mapping below was calibrated on photos with
+// bench/image_heic_calibration (see its output): for each preset quality it picks the libheif
+// quality whose SSIM against the source matches or beats the JPEG encoding at the same preset,
+// and the HEIC file then comes out clearly smaller. Linear, so it is monotone in between.
+int VipsImageEncoder::heifQuality(double quality) {
+    constexpr double slope = 0.75;
+    constexpr double offset = 0;
+    double mapped = offset + slope * boundedQuality(quality) * 100;
+    return std::clamp(static_cast<int>(std::lround(mapped)), 1, 100);
+}
+
+bool VipsImageEncoder::canEncode(ImageEncodingType type) {
+    ensureVipsStarted();
+    const char* saver = nullptr;
+    switch (type) {
+    case ImageEncodingType::jpeg: saver = "jpegsave_buffer"; break;
+    case ImageEncodingType::heic: saver = "heifsave_buffer"; break;
+    case ImageEncodingType::png: saver = "pngsave_buffer"; break;
+    }
+    return saver && vips_type_find("VipsOperation", saver) != 0;
+}
+
+std::optional<VipsImageBuffer> VipsImageEncoder::encode(const VipsDecodedImage& image, ImageEncodingType type,
+                                                        double quality, const ImageMetadataFilter& metadata) {
+    ensureVipsStarted();
+    auto prepared = filteredCopy(image.handle(), metadata);
+    if (prepared && type == ImageEncodingType::jpeg) prepared = flattenedOntoWhite(std::move(prepared));
+    if (!prepared) {
+        vips::clearError();
+        return std::nullopt;
+    }
+
+    void* data = nullptr;
+    std::size_t size = 0;
+    int status = -1;
+    switch (type) {
+    case ImageEncodingType::jpeg:
+        status = vips_jpegsave_buffer(prepared.get(), &data, &size, "Q", jpegQuality(quality), "optimize_coding",
+                                      TRUE, nullptr);
+        break;
+    case ImageEncodingType::heic:
+        status = vips_heifsave_buffer(prepared.get(), &data, &size, "Q", heifQuality(quality), "compression",
+                                      VIPS_FOREIGN_HEIF_COMPRESSION_HEVC, "bitdepth", 8, nullptr);
+        break;
+    case ImageEncodingType::png:
+        status = vips_pngsave_buffer(prepared.get(), &data, &size, nullptr);
+        break;
+    }
+    return takeBuffer(status, data, size);
+}
+
+} // namespace VideoCore

@@ -1,0 +1,171 @@
+#include "VideoCore/Platform/VipsImageSource.h"
+
+#include "VideoCore/Platform/ImageTIFFGPSProbe.h"
+#include "VideoCore/Platform/VipsRAII.h"
+#include "VideoCore/Platform/VipsRuntime.h"
+
+#include <cstring>
+#include <fstream>
+#include <string_view>
+
+namespace VideoCore {
+
+namespace {
+
+// ImageMagick is let near a file only when it carries the BMP signature, and then reads it from
+// memory: given a name, ImageMagick would act on prefixes such as "msl:" in it.
+constexpr std::string_view bmpSignature = "BM";
+// A BMP is stored mostly uncompressed, so a file larger than the biggest image we decode (at 32
+// bits per pixel) cannot be one we would accept; it is refused before it is read into memory.
+constexpr std::uintmax_t maxBMPFileBytes = std::uintmax_t(VipsImageSource::maxDecodedPixels) * 4 + (1 << 20);
+constexpr const char* gpsFieldPrefix = "exif-ifd3-";
+// Loader options for decoding: a file that ends early is an error, not an image with a grey
+// bottom. The thumbnail operations pass only their option string on to the loader.
+constexpr const char* failOnTruncation = "fail_on=truncated";
+
+bool startsWithBMPSignature(const std::filesystem::path& url) {
+    std::ifstream in(url, std::ios::binary);
+    char bytes[2] = {};
+    return in.read(bytes, 2) && std::string_view(bytes, 2) == bmpSignature;
+}
+
+std::shared_ptr<const std::string> readBMPFile(const std::filesystem::path& url) {
+    std::error_code error;
+    auto size = std::filesystem::file_size(url, error);
+    if (error || size > maxBMPFileBytes) return nullptr;
+    std::ifstream in(url, std::ios::binary);
+    auto bytes = std::make_shared<std::string>(size, '\0');
+    if (!in.read(bytes->data(), static_cast<std::streamsize>(size))) return nullptr;
+    return bytes;
+}
+
+std::string_view loaderName(VipsImage* image) {
+    const char* loader = nullptr;
+    if (vips_image_get_typeof(image, VIPS_META_LOADER) && vips_image_get_string(image, VIPS_META_LOADER, &loader) == 0)
+        return loader;
+    return {};
+}
+
+std::string typeIdentifierFor(VipsImage* image) {
+    auto loader = loaderName(image);
+    auto startsWith = [&](std::string_view prefix) { return loader.substr(0, prefix.size()) == prefix; };
+    if (startsWith("jpegload")) return "public.jpeg";
+    if (startsWith("pngload")) return "public.png";
+    if (startsWith("heifload")) {
+        const char* compression = nullptr;
+        if (vips_image_get_typeof(image, "heif-compression") &&
+            vips_image_get_string(image, "heif-compression", &compression) == 0 && std::strcmp(compression, "av1") == 0)
+            return "public.avif";
+        return "public.heic";
+    }
+    if (startsWith("tiffload")) return "public.tiff";
+    if (startsWith("webpload")) return "org.webmproject.webp";
+    if (startsWith("magickload")) return "com.microsoft.bmp";
+    return {};
+}
+
+bool hasGPSFields(VipsImage* image) {
+    vips::FieldNames fields(vips_image_get_fields(image));
+    for (gchar** field = fields.get(); field && *field; ++field)
+        if (std::strncmp(*field, gpsFieldPrefix, std::strlen(gpsFieldPrefix)) == 0) return true;
+    return false;
+}
+
+int orientationOf(VipsImage* image) {
+    int orientation = 1;
+    if (vips_image_get_typeof(image, VIPS_META_ORIENTATION) &&
+        vips_image_get_int(image, VIPS_META_ORIENTATION, &orientation) == 0)
+        return orientation;
+    return 1;
+}
+
+// Forces the pixels into memory; a truncated or corrupt file fails here rather than later.
+std::optional<VipsDecodedImage> decodeIntoMemory(VipsImage* lazy) {
+    vips::ImagePtr owner(lazy);
+    if (!lazy) {
+        vips::clearError();
+        return std::nullopt;
+    }
+    VipsImage* decoded = vips_image_copy_memory(lazy);
+    if (!decoded) {
+        vips::clearError();
+        return std::nullopt;
+    }
+    return VipsDecodedImage(decoded);
+}
+
+} // namespace
+
+void VipsImageSource::Unref::operator()(_VipsImage* image) const noexcept {
+    if (image) g_object_unref(image);
+}
+
+std::optional<VipsImageSource> VipsImageSource::open(const std::filesystem::path& url) {
+    ensureVipsStarted();
+    VipsImageSource source;
+    source.url_ = url;
+
+    vips::SourcePtr file(vips_source_new_from_file(url.c_str()));
+    VipsImage* header = nullptr;
+    if (file && vips_foreign_find_load_source(file.get())) {
+        header = vips_image_new_from_source(file.get(), "", nullptr);
+    } else if (startsWithBMPSignature(url)) {
+        vips::clearError();
+        source.fileBytes_ = readBMPFile(url);
+        if (source.fileBytes_)
+            header = vips_image_new_from_buffer(source.fileBytes_->data(), source.fileBytes_->size(), "", nullptr);
+    }
+    if (!header) {
+        vips::clearError();
+        return std::nullopt;
+    }
+    source.header_.reset(header);
+
+    source.typeIdentifier_ = typeIdentifierFor(header);
+    bool isHEIF = source.typeIdentifier_ == "public.heic" || source.typeIdentifier_ == "public.avif";
+    source.orientation_ = isHEIF ? 1 : orientationOf(header);
+    source.hasGPS_ = source.typeIdentifier_ == "public.tiff" ? tiffHasGPSDirectory(url) : hasGPSFields(header);
+    return source;
+}
+
+int VipsImageSource::storedWidth() const noexcept { return header_->Xsize; }
+
+int VipsImageSource::storedHeight() const noexcept { return header_->Ysize; }
+
+bool VipsImageSource::hasAlpha() const noexcept { return vips_image_hasalpha(header_.get()); }
+
+bool VipsImageSource::withinPixelLimit() const noexcept {
+    return std::int64_t(storedWidth()) * storedHeight() <= maxDecodedPixels;
+}
+
+std::optional<VipsDecodedImage> VipsImageSource::createThumbnail(std::int64_t maxPixelSize) const {
+    if (!withinPixelLimit() || maxPixelSize < 1) return std::nullopt;
+    // libvips bounds sizes to 10,000,000; a larger limit never shrinks anything either way.
+    int size = static_cast<int>(std::min<std::int64_t>(maxPixelSize, VIPS_MAX_COORD));
+    VipsImage* thumbnail = nullptr;
+    if (fileBytes_) {
+        vips_thumbnail_buffer(const_cast<char*>(fileBytes_->data()), fileBytes_->size(), &thumbnail, size, "height",
+                              size, "size", VIPS_SIZE_DOWN, "option_string", failOnTruncation, nullptr);
+    } else {
+        vips::SourcePtr file(vips_source_new_from_file(url_.c_str()));
+        if (file)
+            vips_thumbnail_source(file.get(), &thumbnail, size, "height", size, "size", VIPS_SIZE_DOWN,
+                                  "option_string", failOnTruncation, nullptr);
+    }
+    return decodeIntoMemory(thumbnail);
+}
+
+std::optional<VipsDecodedImage> VipsImageSource::createImage() const {
+    if (!withinPixelLimit()) return std::nullopt;
+    VipsImage* image = nullptr;
+    if (fileBytes_) {
+        image = vips_image_new_from_buffer(fileBytes_->data(), fileBytes_->size(), "", "fail_on",
+                                           VIPS_FAIL_ON_TRUNCATED, nullptr);
+    } else {
+        vips::SourcePtr file(vips_source_new_from_file(url_.c_str()));
+        if (file) image = vips_image_new_from_source(file.get(), "", "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
+    }
+    return decodeIntoMemory(image);
+}
+
+} // namespace VideoCore

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "VideoCore/Platform/VipsDecodedImage.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+struct _VipsImage;
+
+namespace VideoCore {
+
+// An image file opened for its first image: properties from the header alone, pixels decoded only
+// on request. Only the engine's image types load (JPEG, PNG, HEIF, TIFF, WebP, and BMP); anything
+// else does not open.
+class VipsImageSource {
+public:
+    // Decoding refuses images with more pixels than this. 400 megapixels is well above the
+    // largest camera sensors (about 150 megapixels) and leaves room for stitched panoramas, while
+    // bounding a decoded 8-bit RGBA bitmap to 1.6 GB; a small file that declares more (a
+    // decompression bomb) is refused before a single pixel is decoded.
+    static constexpr std::int64_t maxDecodedPixels = 400'000'000;
+
+    // The opened source, or nothing when no accepted loader recognises the file or its header
+    // cannot be read.
+    static std::optional<VipsImageSource> open(const std::filesystem::path& url);
+
+    // Width and height as stored, before the orientation is applied.
+    int storedWidth() const noexcept;
+    int storedHeight() const noexcept;
+    // The EXIF orientation (1 to 8), or 1 when there is none. HEIF pixels arrive already turned,
+    // so a HEIF source always reports 1.
+    int orientation() const noexcept { return orientation_; }
+    bool hasAlpha() const noexcept;
+    // The image carries location metadata (an EXIF GPS directory).
+    bool hasGPS() const noexcept { return hasGPS_; }
+    // The uniform type identifier of the loader that opened the file ("public.jpeg",
+    // "public.png", "public.heic", "public.avif", "public.tiff", "org.webmproject.webp",
+    // "com.microsoft.bmp").
+    const std::string& typeIdentifier() const noexcept { return typeIdentifier_; }
+
+    // Decodes the first image with the orientation applied, its longer side shrunk to at most
+    // `maxPixelSize` (never enlarged), through the loader's shrink-on-load where it has one.
+    // Nothing when decoding fails, the data is truncated or the image is too large.
+    std::optional<VipsDecodedImage> createThumbnail(std::int64_t maxPixelSize) const;
+
+    // Decodes the first image at its stored size and orientation; the same failures as above.
+    std::optional<VipsDecodedImage> createImage() const;
+
+private:
+    struct Unref {
+        void operator()(_VipsImage* image) const noexcept;
+    };
+
+    VipsImageSource() = default;
+    bool withinPixelLimit() const noexcept;
+
+    std::filesystem::path url_;
+    // Set for a file only ImageMagick reads (BMP); it is loaded from memory, never by name.
+    std::shared_ptr<const std::string> fileBytes_;
+    std::unique_ptr<_VipsImage, Unref> header_;
+    int orientation_ = 1;
+    bool hasGPS_ = false;
+    std::string typeIdentifier_;
+};
+
+} // namespace VideoCore

@@ -1,0 +1,32 @@
+#pragma once
+
+// Owners for the libvips and GLib handles of the image layer, so that error paths never leak.
+// Only platform sources include this header (and with it libvips' own).
+
+#include <vips/vips.h>
+
+#include <memory>
+
+namespace VideoCore::vips {
+
+struct GObjectUnref {
+    void operator()(void* object) const noexcept {
+        if (object) g_object_unref(object);
+    }
+};
+struct GFree {
+    void operator()(void* memory) const noexcept { g_free(memory); }
+};
+struct GStrvFree {
+    void operator()(gchar** strings) const noexcept { g_strfreev(strings); }
+};
+
+using ImagePtr = std::unique_ptr<VipsImage, GObjectUnref>;
+using SourcePtr = std::unique_ptr<VipsSource, GObjectUnref>;
+using FieldNames = std::unique_ptr<gchar*, GStrvFree>;
+
+// libvips keeps an error text per thread; every failure of ours ends by clearing it, so a later,
+// unrelated failure never reports a stale message.
+inline void clearError() noexcept { vips_error_clear(); }
+
+} // namespace VideoCore::vips

@@ -1,0 +1,40 @@
+#include "VideoCore/Platform/VipsRuntime.h"
+
+#include "VideoCore/Platform/LibraryLogging.h"
+#include "VideoCore/Platform/PlatformError.h"
+#include "VideoCore/Platform/VipsRAII.h"
+
+#include <mutex>
+
+namespace VideoCore {
+
+namespace {
+
+// The loaders the engine opens files with. Everything else libvips can read (PDF, SVG, raw, FITS,
+// matrix, ...) stays blocked, so a file of another kind renamed to an image extension is refused
+// instead of being rendered. ImageMagick serves only BMP; the source checks the "BM" signature
+// before it lets that loader near a file.
+constexpr const char* allowedLoaders[] = {
+    "VipsForeignLoadJpeg", "VipsForeignLoadPng", "VipsForeignLoadHeif",
+    "VipsForeignLoadTiff", "VipsForeignLoadWebp", "VipsForeignLoadMagick",
+};
+
+} // namespace
+
+void ensureVipsStarted() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        silenceLibraryLogging();
+        if (VIPS_INIT("tamsio") != 0) {
+            std::string text = vips_error_buffer();
+            vips::clearError();
+            throw PlatformError(text, "vips", 0);
+        }
+        // A cached operation would hand back the pixels of a file that has since been rewritten.
+        vips_cache_set_max(0);
+        vips_operation_block_set("VipsForeignLoad", TRUE);
+        for (const char* loader : allowedLoaders) vips_operation_block_set(loader, FALSE);
+    });
+}
+
+} // namespace VideoCore
