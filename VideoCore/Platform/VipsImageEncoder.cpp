@@ -68,14 +68,16 @@ int VipsImageEncoder::jpegQuality(double quality) {
     return std::clamp(static_cast<int>(std::lround(boundedQuality(quality) * 100)), 1, 100);
 }
 
-// libheif's quality (x265 underneath) does not mean what a JPEG quality means: at the same number
-// HEIC keeps far more detail and bytes. The mapping below was calibrated on photos with
-// bench/image_heic_calibration (see its output): for each preset quality it picks the libheif
-// quality whose SSIM against the source matches or beats the JPEG encoding at the same preset,
-// and the HEIC file then comes out clearly smaller. Linear, so it is monotone in between.
+// libheif's quality (x265 underneath) does not mean what a JPEG quality means. Calibrated with
+// bench/image_compression_bench on photo-like scenes at 1920 pixels: luma SSIM of the JPEG at
+// Q = quality x 100 against a sweep of libheif qualities. Equal SSIM came at libheif 40 for JPEG
+// 62 (about half the bytes) and 50 for JPEG 76 (about 60 %); at JPEG 86 equality needs about 60
+// for 90 % of the bytes, so highQuality takes 57, within 0.0005 SSIM at about three quarters of
+// the bytes. The line through those three points is monotone and keeps HEIC clearly smaller than
+// JPEG at every preset.
 int VipsImageEncoder::heifQuality(double quality) {
-    constexpr double slope = 0.75;
-    constexpr double offset = 0;
+    constexpr double slope = 0.71;
+    constexpr double offset = -4;
     double mapped = offset + slope * boundedQuality(quality) * 100;
     return std::clamp(static_cast<int>(std::lround(mapped)), 1, 100);
 }
