@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <future>
 #include <limits>
 #include <optional>
-#include <regex>
 
 using TamsioTest::makeSampleVideo;
 using TamsioTest::runTool;
@@ -66,6 +66,18 @@ std::vector<json> streamsOfType(const json& probed, const std::string& type) {
     return found;
 }
 
+// "Tamsio_Sample_" + 8 upper-case hexadecimal digits + ".mov".
+bool isSampleFileName(const std::string& name) {
+    const std::string prefix = "Tamsio_Sample_";
+    const std::string extension = ".mov";
+    if (name.size() != prefix.size() + 8 + extension.size() || name.rfind(prefix, 0) != 0 ||
+        name.substr(prefix.size() + 8) != extension)
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()),
+                       name.begin() + static_cast<std::ptrdiff_t>(prefix.size() + 8),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
+
 struct MovieCase {
     std::string name;
     SampleVideoOptions options;
@@ -99,8 +111,7 @@ TEST_P(SampleMovie, HasTheAskedTracksAndPhoneMetadata) {
         c.options.rotatePortrait90, c.options.includeGPS, c.options.audioChannels, c.options.creationDate);
 
     EXPECT_EQ(movie.parent_path(), temporary.path());
-    EXPECT_TRUE(std::regex_match(movie.filename().string(), std::regex("Tamsio_Sample_[0-9A-F]{8}\\.mov")))
-        << movie.filename();
+    EXPECT_TRUE(isSampleFileName(movie.filename().string())) << movie.filename();
     EXPECT_EQ(temporary.files().size(), 1u);
 
     auto probed = probe(movie);
