@@ -122,7 +122,7 @@ std::filesystem::path makeClip(const std::filesystem::path& folder, const Clip& 
     auto path = folder / ("clip" + std::to_string(index) + ".mp4");
     auto made = run({"ffmpeg", "-v", "error", "-y", "-nostdin", "-f", "lavfi", "-i", source, "-f", "lavfi", "-i",
                      "sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds), "-c:v", "libx264",
-                     "-preset", "veryfast", "-crf", "16", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-shortest",
+                     "-preset", "veryfast", "-crf", "12", "-g", "1", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2", "-shortest",
                      path.string()});
     if (made.status != 0) {
         std::cerr << "cannot make the clip " << clip.name << ":\n" << made.output;
@@ -203,7 +203,9 @@ void speed(const std::filesystem::path& folder, int seconds) {
 
 void accuracy(const std::filesystem::path& folder, int seconds) {
     std::cout << "\n== Target-size accuracy (hevc, after the refining second pass) ==\n";
-    const std::vector<double> targets = {2, 5};
+    // The clips are recorded intra-only at high quality, as screen and camera recorders write them,
+    // so every target lies below the source's own rate and the budget decides.
+    const std::vector<double> targets = {1, 2.5};
     int landed = 0, jobs = 0;
     auto clipList = clips(seconds);
     for (std::size_t index = 0; index < clipList.size(); ++index) {
@@ -220,7 +222,7 @@ void accuracy(const std::filesystem::path& folder, int seconds) {
             double share = static_cast<double>(bytes) / (target * 1'000'000);
             ++jobs;
             if (share <= 1) ++landed;
-            std::cout << clipList[index].name << ", " << fixed(target, 0) << " MB: " << bytes << " bytes, "
+            std::cout << clipList[index].name << ", " << fixed(target, 1) << " MB: " << bytes << " bytes, "
                       << fixed(share * 100, 1) << " % of the target, " << passes << " pass(es), "
                       << fixed(ours.seconds, 1) << " s\n";
         }
@@ -259,6 +261,7 @@ void presets(const std::filesystem::path& folder, int seconds) {
 
 int main(int argc, char** argv) {
     if (argc >= 5 && std::strcmp(argv[1], "--compress") == 0) return compressOnce(argv[2], argv[3], argv[4]);
+    std::cout << std::unitbuf; // each line as soon as it is measured
     std::string what = argc >= 2 ? argv[1] : "all";
     int seconds = 20;
     for (int i = 1; i + 1 < argc; ++i)
