@@ -7,9 +7,11 @@
 namespace VideoCore {
 
 // The one place that says which encoder stands for "the hardware encoder" of a codec, and at
-// which speed preset. veryfast was chosen by measurement (bench/transcode_benchmark): against
-// faster it encodes about 1.6x as fast for a size difference within the refining second pass, and
-// against superfast it keeps rate accuracy (superfast overshoots screen content more).
+// which speed preset. veryfast was chosen by measurement (bench/transcode_benchmark presets, x265
+// at one bit rate on 1080p30 clips): it is where quality stops improving for the time spent.
+// superfast and ultrafast lose clearly (SSIM 0.592 and 0.590 against 0.613 on camera-like noise,
+// 0.99986 and 0.99931 against 0.99995 on a screen recording), while faster and fast gain at most
+// 0.001 (fast took 3.7 times as long on the screen clip); output sizes stay within 3 % of each other.
 struct VideoEncoderChoice {
     std::string_view encoder;
     std::string_view preset;
