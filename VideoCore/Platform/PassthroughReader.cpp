@@ -1,0 +1,162 @@
+#include "VideoCore/Platform/PassthroughReader.h"
+
+#include "VideoCore/Platform/FFmpegRAII.h"
+
+#include <deque>
+#include <string>
+
+namespace VideoCore {
+
+namespace {
+
+// The demuxer hands out a short read as a packet flagged corrupt and a read past the end of a
+// cut-off file as a plain end of file; both mean the file did not hold what its index promised.
+PlatformError truncatedFileError() {
+    return PlatformError("The file ends before its last sample", "FFmpeg", AVERROR_INVALIDDATA);
+}
+
+} // namespace
+
+struct PassthroughReader::State {
+    struct Output {
+        int streamIndex;
+        std::deque<ffmpeg::Packet> waiting;
+        std::int64_t received = 0;
+    };
+
+    ffmpeg::InputFormatContext input;
+    std::deque<Output> outputs; // a deque: an Output does not move once added
+    std::vector<int> outputOfStream; // -1 for a stream nobody reads
+    ffmpeg::Packet packet = ffmpeg::makePacket();
+    bool reachedEnd = false;
+    Status status = Status::unknown;
+    std::optional<PlatformError> error;
+
+    void fail(PlatformError failure) {
+        if (status != Status::reading) return;
+        status = Status::failed;
+        error = std::move(failure);
+        for (auto& output : outputs) output.waiting.clear();
+    }
+
+    bool allOutputsDrained() const {
+        for (const auto& output : outputs) {
+            if (!output.waiting.empty()) return false;
+        }
+        return true;
+    }
+
+    // At the end of the file every read track must have given every sample its index lists.
+    void checkEndOfFile() {
+        if (input->pb && input->pb->error < 0) return fail(ffmpeg::makeError(input->pb->error));
+        for (const auto& output : outputs) {
+            const AVStream* stream = input->streams[output.streamIndex];
+            if (output.received < avformat_index_get_entries_count(stream)) return fail(truncatedFileError());
+        }
+        reachedEnd = true;
+    }
+
+    // Reads one packet into its output's queue; false at the end of the file or on failure.
+    bool readOnePacket() {
+        for (;;) {
+            int result = av_read_frame(input.get(), packet.get());
+            if (result == AVERROR(EAGAIN) || result == AVERROR(EINTR)) continue;
+            if (result == AVERROR_EOF) {
+                checkEndOfFile();
+                return false;
+            }
+            if (result < 0) {
+                fail(ffmpeg::makeError(result));
+                return false;
+            }
+            if (packet->flags & AV_PKT_FLAG_CORRUPT) {
+                av_packet_unref(packet.get());
+                fail(truncatedFileError());
+                return false;
+            }
+            const int owner = packet->stream_index < static_cast<int>(outputOfStream.size())
+                                  ? outputOfStream[packet->stream_index]
+                                  : -1;
+            if (owner < 0) {
+                av_packet_unref(packet.get());
+                continue;
+            }
+            ffmpeg::Packet moved = ffmpeg::makePacket();
+            av_packet_move_ref(moved.get(), packet.get());
+            outputs[owner].waiting.push_back(std::move(moved));
+            ++outputs[owner].received;
+            return true;
+        }
+    }
+};
+
+PassthroughReader::PassthroughReader(const std::filesystem::path& url) : state_(std::make_unique<State>()) {
+    AVFormatContext* opened = nullptr;
+    ffmpeg::check(avformat_open_input(&opened, url.c_str(), nullptr, nullptr));
+    state_->input.reset(opened);
+    ffmpeg::check(avformat_find_stream_info(opened, nullptr));
+    state_->outputOfStream.assign(opened->nb_streams, -1);
+}
+
+PassthroughReader::~PassthroughReader() = default;
+
+std::optional<PassthroughTrackFormat> PassthroughReader::formatDescription(int streamIndex) const {
+    if (streamIndex < 0 || streamIndex >= static_cast<int>(state_->input->nb_streams)) return std::nullopt;
+    return PassthroughTrackFormat(*state_->input->streams[streamIndex]);
+}
+
+bool PassthroughReader::canAddOutput(int streamIndex) const {
+    return state_->status == Status::unknown && streamIndex >= 0 &&
+           streamIndex < static_cast<int>(state_->outputOfStream.size()) && state_->outputOfStream[streamIndex] < 0;
+}
+
+int PassthroughReader::addOutput(int streamIndex) {
+    if (!canAddOutput(streamIndex)) throw PlatformError("The track cannot be read here", "FFmpeg", AVERROR(EINVAL));
+    state_->outputOfStream[streamIndex] = static_cast<int>(state_->outputs.size());
+    state_->outputs.emplace_back().streamIndex = streamIndex;
+    return state_->outputOfStream[streamIndex];
+}
+
+bool PassthroughReader::startReading() {
+    if (state_->status != Status::unknown) return false;
+    // Samples of tracks nobody reads are skipped by the demuxer without reading their bytes.
+    for (unsigned int i = 0; i < state_->input->nb_streams; ++i) {
+        if (state_->outputOfStream[i] < 0) state_->input->streams[i]->discard = AVDISCARD_ALL;
+    }
+    state_->status = Status::reading;
+    return true;
+}
+
+std::optional<PassthroughSample> PassthroughReader::copyNextSample(int output) {
+    State& state = *state_;
+    if (state.status != Status::reading || output < 0 || output >= static_cast<int>(state.outputs.size())) {
+        return std::nullopt;
+    }
+    auto& queue = state.outputs[output].waiting;
+    while (queue.empty()) {
+        if (state.reachedEnd || !state.readOnePacket()) {
+            if (state.status == Status::reading && state.reachedEnd && state.allOutputsDrained()) {
+                state.status = Status::completed;
+            }
+            return std::nullopt;
+        }
+    }
+    ffmpeg::Packet next = std::move(queue.front());
+    queue.pop_front();
+    const AVRational timeBase = state.input->streams[state.outputs[output].streamIndex]->time_base;
+    return PassthroughSample(next.release(), timeBase.num, timeBase.den);
+}
+
+void PassthroughReader::cancelReading() {
+    if (state_->status != Status::reading) return;
+    state_->status = Status::cancelled;
+    for (auto& output : state_->outputs) output.waiting.clear();
+}
+
+PassthroughReader::Status PassthroughReader::status() const noexcept { return state_->status; }
+
+const PlatformError* PassthroughReader::error() const noexcept {
+    return state_->error ? &*state_->error : nullptr;
+}
+
+} // namespace VideoCore

@@ -1,0 +1,22 @@
+#include "VideoCore/Platform/PassthroughSample.h"
+
+#include "VideoCore/Platform/FFmpegRAII.h"
+
+#include <limits>
+
+namespace VideoCore {
+
+void PassthroughSample::PacketDeleter::operator()(AVPacket* packet) const noexcept { av_packet_free(&packet); }
+
+double PassthroughSample::presentationTimeSeconds() const noexcept {
+    if (!packet_ || packet_->pts == AV_NOPTS_VALUE || timeBaseDenominator_ == 0) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    return static_cast<double>(packet_->pts) * timeBaseNumerator_ / timeBaseDenominator_;
+}
+
+std::size_t PassthroughSample::sizeBytes() const noexcept {
+    return packet_ && packet_->size > 0 ? static_cast<std::size_t>(packet_->size) : 0;
+}
+
+} // namespace VideoCore

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+struct AVPacket;
+
+namespace VideoCore {
+
+// One compressed sample on its way from a PassthroughReader to a PassthroughWriter, exactly as the
+// source stored it. It owns its packet and only ever moves: the bytes are never copied.
+class PassthroughSample {
+public:
+    PassthroughSample(PassthroughSample&&) noexcept = default;
+    PassthroughSample& operator=(PassthroughSample&&) noexcept = default;
+    ~PassthroughSample() = default;
+
+    // The presentation time stamp in seconds; NaN when the source gave none.
+    double presentationTimeSeconds() const noexcept;
+    std::size_t sizeBytes() const noexcept;
+
+private:
+    friend class PassthroughReader;
+    friend class PassthroughWriter;
+
+    struct PacketDeleter {
+        void operator()(AVPacket* packet) const noexcept;
+    };
+
+    // Takes `packet`; its time stamps count in units of timeBaseNumerator/timeBaseDenominator s.
+    PassthroughSample(AVPacket* packet, int timeBaseNumerator, int timeBaseDenominator) noexcept
+        : packet_(packet), timeBaseNumerator_(timeBaseNumerator), timeBaseDenominator_(timeBaseDenominator) {}
+
+    std::unique_ptr<AVPacket, PacketDeleter> packet_;
+    int timeBaseNumerator_;
+    int timeBaseDenominator_;
+};
+
+} // namespace VideoCore
