@@ -1,9 +1,12 @@
 #include "VideoCore/Platform/PassthroughReader.h"
 
 #include "VideoCore/Platform/FFmpegRAII.h"
+#include "VideoCore/Platform/PassthroughReaderOutput.h"
 
 #include <deque>
+#include <new>
 #include <string>
+#include <vector>
 
 namespace VideoCore {
 
@@ -19,7 +22,7 @@ PlatformError truncatedFileError() {
 
 struct PassthroughReader::State {
     struct Output {
-        int streamIndex;
+        int streamIndex = -1;
         std::deque<ffmpeg::Packet> waiting;
         std::int64_t received = 0;
     };
@@ -90,12 +93,17 @@ struct PassthroughReader::State {
     }
 };
 
-PassthroughReader::PassthroughReader(const std::filesystem::path& url) : state_(std::make_unique<State>()) {
+PassthroughReader::PassthroughReader() : state_(std::make_unique<State>()) {}
+
+std::shared_ptr<PassthroughReader> PassthroughReader::create(const std::filesystem::path& url) {
+    std::shared_ptr<PassthroughReader> reader(new PassthroughReader());
+    State& state = *reader->state_;
     AVFormatContext* opened = nullptr;
     ffmpeg::check(avformat_open_input(&opened, url.c_str(), nullptr, nullptr));
-    state_->input.reset(opened);
+    state.input.reset(opened);
     ffmpeg::check(avformat_find_stream_info(opened, nullptr));
-    state_->outputOfStream.assign(opened->nb_streams, -1);
+    state.outputOfStream.assign(opened->nb_streams, -1);
+    return reader;
 }
 
 PassthroughReader::~PassthroughReader() = default;
@@ -110,11 +118,12 @@ bool PassthroughReader::canAddOutput(int streamIndex) const {
            streamIndex < static_cast<int>(state_->outputOfStream.size()) && state_->outputOfStream[streamIndex] < 0;
 }
 
-int PassthroughReader::addOutput(int streamIndex) {
+std::shared_ptr<AssetReaderOutput> PassthroughReader::addOutput(int streamIndex) {
     if (!canAddOutput(streamIndex)) throw PlatformError("The track cannot be read here", "FFmpeg", AVERROR(EINVAL));
-    state_->outputOfStream[streamIndex] = static_cast<int>(state_->outputs.size());
+    const int index = static_cast<int>(state_->outputs.size());
     state_->outputs.emplace_back().streamIndex = streamIndex;
-    return state_->outputOfStream[streamIndex];
+    state_->outputOfStream[streamIndex] = index;
+    return std::make_shared<PassthroughReaderOutput>(shared_from_this(), index);
 }
 
 bool PassthroughReader::startReading() {
@@ -127,24 +136,31 @@ bool PassthroughReader::startReading() {
     return true;
 }
 
-std::optional<PassthroughSample> PassthroughReader::copyNextSample(int output) {
+std::optional<PassthroughSample> PassthroughReader::copyNextSample(int output) noexcept {
     State& state = *state_;
     if (state.status != Status::reading || output < 0 || output >= static_cast<int>(state.outputs.size())) {
         return std::nullopt;
     }
-    auto& queue = state.outputs[output].waiting;
-    while (queue.empty()) {
-        if (state.reachedEnd || !state.readOnePacket()) {
-            if (state.status == Status::reading && state.reachedEnd && state.allOutputsDrained()) {
-                state.status = Status::completed;
+    try {
+        auto& queue = state.outputs[output].waiting;
+        while (queue.empty()) {
+            if (state.reachedEnd || !state.readOnePacket()) {
+                if (state.status == Status::reading && state.reachedEnd && state.allOutputsDrained()) {
+                    state.status = Status::completed;
+                }
+                return std::nullopt;
             }
-            return std::nullopt;
         }
+        ffmpeg::Packet next = std::move(queue.front());
+        queue.pop_front();
+        const AVRational timeBase = state.input->streams[state.outputs[output].streamIndex]->time_base;
+        return PassthroughSample(next.release(), timeBase.num, timeBase.den);
+    } catch (const PlatformError& failure) {
+        state.fail(failure);
+    } catch (const std::bad_alloc&) {
+        state.fail(ffmpeg::makeError(AVERROR(ENOMEM)));
     }
-    ffmpeg::Packet next = std::move(queue.front());
-    queue.pop_front();
-    const AVRational timeBase = state.input->streams[state.outputs[output].streamIndex]->time_base;
-    return PassthroughSample(next.release(), timeBase.num, timeBase.den);
+    return std::nullopt;
 }
 
 void PassthroughReader::cancelReading() {
@@ -153,9 +169,9 @@ void PassthroughReader::cancelReading() {
     for (auto& output : state_->outputs) output.waiting.clear();
 }
 
-PassthroughReader::Status PassthroughReader::status() const noexcept { return state_->status; }
+PassthroughReader::Status PassthroughReader::status() const { return state_->status; }
 
-const PlatformError* PassthroughReader::error() const noexcept {
+const PlatformError* PassthroughReader::error() const {
     return state_->error ? &*state_->error : nullptr;
 }
 

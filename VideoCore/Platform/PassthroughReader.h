@@ -1,13 +1,13 @@
 #pragma once
 
+#include "VideoCore/Platform/AssetReader.h"
+#include "VideoCore/Platform/AssetReaderOutput.h"
 #include "VideoCore/Platform/PassthroughSample.h"
 #include "VideoCore/Platform/PassthroughTrackFormat.h"
-#include "VideoCore/Platform/PlatformError.h"
 
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <vector>
 
 namespace VideoCore {
 
@@ -17,37 +17,35 @@ namespace VideoCore {
 //
 // A reader that cannot finish the file has failed: an I/O error, a damaged sample, or a file that
 // ends before the last sample its index lists makes the status `failed`, never `completed`.
-// One reader serves one pass; its functions are called from one thread at a time.
-class PassthroughReader {
+// Once reading has started, the reader and its outputs are used from one thread at a time.
+class PassthroughReader : public AssetReader, public std::enable_shared_from_this<PassthroughReader> {
 public:
-    enum class Status { unknown, reading, completed, failed, cancelled };
-
     // Opens the file and reads its header. Throws PlatformError when it is not a readable media file.
-    explicit PassthroughReader(const std::filesystem::path& url);
-    ~PassthroughReader();
+    static std::shared_ptr<PassthroughReader> create(const std::filesystem::path& url);
+    ~PassthroughReader() override;
     PassthroughReader(const PassthroughReader&) = delete;
     PassthroughReader& operator=(const PassthroughReader&) = delete;
 
-    // The format of the file's stream number `streamIndex`; absent for a number the file does not have.
+    // The format of the file's stream number `streamIndex`; absent for a number the file lacks.
     std::optional<PassthroughTrackFormat> formatDescription(int streamIndex) const;
 
-    // Outputs are added before reading starts, at most one per track.
+    // Outputs are added before reading starts, at most one per stream.
     bool canAddOutput(int streamIndex) const;
-    // Returns the output's index (0, 1, ... in the order of adding).
-    int addOutput(int streamIndex);
+    // Throws PlatformError when the output cannot be added.
+    std::shared_ptr<AssetReaderOutput> addOutput(int streamIndex);
 
     bool startReading();
-    // The output's next sample in decoding order; absent at the end of its track, after a failure
-    // and after cancelReading().
-    std::optional<PassthroughSample> copyNextSample(int output);
-    void cancelReading();
+    // Output number `output`'s next sample in decoding order (outputs count from 0 in the order
+    // they were added); absent at the end of its track, after a failure and after cancelReading().
+    std::optional<PassthroughSample> copyNextSample(int output) noexcept;
 
-    Status status() const noexcept;
-    // Why reading failed; null unless the status is `failed`.
-    const PlatformError* error() const noexcept;
+    Status status() const override;
+    void cancelReading() override;
+    const PlatformError* error() const override;
 
 private:
     struct State;
+    PassthroughReader();
     std::unique_ptr<State> state_;
 };
 

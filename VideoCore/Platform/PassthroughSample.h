@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VideoCore/Platform/MediaSample.h"
+
 #include <cstddef>
 #include <memory>
 
@@ -9,14 +11,14 @@ namespace VideoCore {
 
 // One compressed sample on its way from a PassthroughReader to a PassthroughWriter, exactly as the
 // source stored it. It owns its packet and only ever moves: the bytes are never copied.
-class PassthroughSample {
+class PassthroughSample : public MediaSample {
 public:
     PassthroughSample(PassthroughSample&&) noexcept = default;
     PassthroughSample& operator=(PassthroughSample&&) noexcept = default;
-    ~PassthroughSample() = default;
+    ~PassthroughSample() override = default;
 
     // The presentation time stamp in seconds; NaN when the source gave none.
-    double presentationTimeSeconds() const noexcept;
+    double presentationTimeSeconds() const noexcept override;
     std::size_t sizeBytes() const noexcept;
 
 private:

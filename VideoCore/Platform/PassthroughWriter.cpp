@@ -1,10 +1,14 @@
 #include "VideoCore/Platform/PassthroughWriter.h"
 
 #include "VideoCore/Platform/FFmpegRAII.h"
+#include "VideoCore/Platform/PassthroughWriterInput.h"
+#include "VideoCore/Platform/SerialQueue.h"
 
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace VideoCore {
@@ -22,8 +26,14 @@ struct PassthroughWriter::State {
         bool finished = false;
         // Decoding time of the last sample appended; -infinity before the first.
         double lastTimeSeconds = -std::numeric_limits<double>::infinity();
+        // Who wants to hear that the input is ready, and whether that call is queued or running.
+        std::weak_ptr<SerialQueue> queue;
+        std::shared_ptr<std::function<void()>> block;
+        bool blockPending = false;
     };
+    using Wakeup = std::pair<std::shared_ptr<SerialQueue>, std::size_t>;
 
+    mutable std::mutex mutex; // guards everything below
     std::filesystem::path url;
     ffmpeg::OutputFormatContext output;
     std::vector<Input> inputs;
@@ -32,6 +42,7 @@ struct PassthroughWriter::State {
     std::optional<PlatformError> error;
 
     bool fail(int code) {
+        closeFile();
         status = Status::failed;
         error = ffmpeg::makeError(code);
         return false;
@@ -40,120 +51,211 @@ struct PassthroughWriter::State {
     void closeFile() noexcept {
         if (output && output->pb) avio_closep(&output->pb);
     }
+
+    bool isReady(std::size_t index) const {
+        if (status != Status::writing || index >= inputs.size()) return false;
+        const auto& self = inputs[index];
+        if (self.finished) return false;
+        for (const auto& other : inputs) {
+            if (&other == &self || other.finished) continue;
+            if (self.lastTimeSeconds > other.lastTimeSeconds + interleaveWindowSeconds) return false;
+        }
+        return true;
+    }
+
+    // The inputs that asked to be told and are ready now, each marked as having a call pending.
+    std::vector<Wakeup> takeReadyInputs() {
+        std::vector<Wakeup> ready;
+        for (std::size_t index = 0; index < inputs.size(); ++index) {
+            auto& input = inputs[index];
+            if (!input.block || input.blockPending || !isReady(index)) continue;
+            auto queue = input.queue.lock();
+            if (!queue) continue;
+            input.blockPending = true;
+            ready.emplace_back(std::move(queue), index);
+        }
+        return ready;
+    }
+
+    // Calls each input's block on its queue. Once a call returns the input is told again if it is
+    // still ready, the way a pass expects to be fed until its input stops asking.
+    static void wake(const std::shared_ptr<State>& state, std::vector<Wakeup> ready) {
+        std::weak_ptr<State> weakState = state;
+        for (auto& [queue, index] : ready) {
+            std::shared_ptr<std::function<void()>> block;
+            {
+                std::lock_guard guard(state->mutex);
+                block = state->inputs[index].block;
+            }
+            queue->async([weakState, index = index, block] {
+                (*block)();
+                auto state = weakState.lock();
+                if (!state) return;
+                std::vector<Wakeup> next;
+                {
+                    std::lock_guard guard(state->mutex);
+                    state->inputs[index].blockPending = false;
+                    next = state->takeReadyInputs();
+                }
+                wake(state, std::move(next));
+            });
+        }
+    }
 };
 
-PassthroughWriter::PassthroughWriter(std::filesystem::path url, VideoContainerFormat container)
-    : state_(std::make_unique<State>()) {
-    state_->url = std::move(url);
+PassthroughWriter::PassthroughWriter() : state_(std::make_shared<State>()) {}
+
+std::shared_ptr<PassthroughWriter> PassthroughWriter::create(std::filesystem::path url, VideoContainerFormat container) {
+    std::shared_ptr<PassthroughWriter> writer(new PassthroughWriter());
+    State& state = *writer->state_;
+    state.url = std::move(url);
     const std::string muxer(avFileType(container));
     AVFormatContext* context = nullptr;
-    ffmpeg::check(avformat_alloc_output_context2(&context, nullptr, muxer.c_str(), state_->url.c_str()));
-    state_->output.reset(context);
+    ffmpeg::check(avformat_alloc_output_context2(&context, nullptr, muxer.c_str(), state.url.c_str()));
+    state.output.reset(context);
     // No "encoder" tag and no wall-clock times: the same input always gives the same file.
     context->flags |= AVFMT_FLAG_BITEXACT;
+    return writer;
 }
 
 PassthroughWriter::~PassthroughWriter() = default;
 
 bool PassthroughWriter::canAddInput(const PassthroughTrackFormat& format) const {
+    std::lock_guard guard(state_->mutex);
     return state_->status == Status::unknown && format.isStorableIn(*state_->output->oformat);
 }
 
-int PassthroughWriter::addInput(const PassthroughTrackFormat& format) {
+std::shared_ptr<AssetWriterInput> PassthroughWriter::addInput(const PassthroughTrackFormat& format) {
     if (!canAddInput(format)) {
         throw PlatformError("The container cannot store this track unchanged", "FFmpeg", AVERROR(EINVAL));
     }
+    std::lock_guard guard(state_->mutex);
     AVStream* stream = avformat_new_stream(state_->output.get(), nullptr);
     if (!stream) throw ffmpeg::makeError(AVERROR(ENOMEM));
     format.configure(*stream, *state_->output->oformat);
     state_->inputs.push_back({stream});
-    return static_cast<int>(state_->inputs.size()) - 1;
+    return std::make_shared<PassthroughWriterInput>(shared_from_this(), static_cast<int>(state_->inputs.size()) - 1);
 }
 
-void PassthroughWriter::setShouldOptimizeForNetworkUse(bool optimize) noexcept {
+void PassthroughWriter::setShouldOptimizeForNetworkUse(bool optimize) {
+    std::lock_guard guard(state_->mutex);
     state_->optimizeForNetworkUse = optimize;
 }
 
 bool PassthroughWriter::startWriting() {
-    State& state = *state_;
-    if (state.status != Status::unknown) return false;
-    state.status = Status::writing;
-    if (state.inputs.empty()) return state.fail(AVERROR(EINVAL));
-    if (int result = avio_open(&state.output->pb, state.url.c_str(), AVIO_FLAG_WRITE); result < 0) {
-        return state.fail(result);
+    std::vector<State::Wakeup> ready;
+    {
+        std::lock_guard guard(state_->mutex);
+        State& state = *state_;
+        if (state.status != Status::unknown) return false;
+        state.status = Status::writing;
+        if (state.inputs.empty()) return state.fail(AVERROR(EINVAL));
+        if (int result = avio_open(&state.output->pb, state.url.c_str(), AVIO_FLAG_WRITE); result < 0) {
+            return state.fail(result);
+        }
+        const char* movFlags = state.optimizeForNetworkUse ? "+faststart+use_metadata_tags" : "+use_metadata_tags";
+        AVDictionary* rawOptions = nullptr;
+        av_dict_set(&rawOptions, "movflags", movFlags, 0);
+        const int result = avformat_write_header(state.output.get(), &rawOptions);
+        const ffmpeg::Dictionary unusedOptions(rawOptions);
+        if (result < 0) return state.fail(result);
+        ready = state.takeReadyInputs();
     }
-    const char* movFlags = state.optimizeForNetworkUse ? "+faststart+use_metadata_tags" : "+use_metadata_tags";
-    AVDictionary* rawOptions = nullptr;
-    av_dict_set(&rawOptions, "movflags", movFlags, 0);
-    const int result = avformat_write_header(state.output.get(), &rawOptions);
-    const ffmpeg::Dictionary unusedOptions(rawOptions);
-    if (result < 0) {
-        state.closeFile();
-        return state.fail(result);
-    }
+    State::wake(state_, std::move(ready));
     return true;
-}
-
-bool PassthroughWriter::isReadyForMoreMediaData(int input) const noexcept {
-    const State& state = *state_;
-    if (state.status != Status::writing || input < 0 || input >= static_cast<int>(state.inputs.size())) return false;
-    const auto& self = state.inputs[input];
-    if (self.finished) return false;
-    for (const auto& other : state.inputs) {
-        if (&other == &self || other.finished) continue;
-        if (self.lastTimeSeconds > other.lastTimeSeconds + interleaveWindowSeconds) return false;
-    }
-    return true;
-}
-
-bool PassthroughWriter::append(int input, PassthroughSample sample) {
-    State& state = *state_;
-    if (state.status != Status::writing || input < 0 || input >= static_cast<int>(state.inputs.size()) ||
-        state.inputs[input].finished || !sample.packet_) {
-        return false;
-    }
-    auto& target = state.inputs[input];
-    AVPacket* packet = sample.packet_.get();
-    const AVRational sourceTimeBase{sample.timeBaseNumerator_, sample.timeBaseDenominator_};
-    av_packet_rescale_ts(packet, sourceTimeBase, target.stream->time_base);
-    packet->stream_index = target.stream->index;
-    packet->pos = -1;
-    const std::int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-    if (stamp != AV_NOPTS_VALUE) target.lastTimeSeconds = static_cast<double>(stamp) * av_q2d(target.stream->time_base);
-    // The muxer takes the packet's data over; nothing is copied.
-    if (int result = av_interleaved_write_frame(state.output.get(), packet); result < 0) {
-        state.closeFile();
-        return state.fail(result);
-    }
-    return true;
-}
-
-void PassthroughWriter::markAsFinished(int input) noexcept {
-    if (input >= 0 && input < static_cast<int>(state_->inputs.size())) state_->inputs[input].finished = true;
 }
 
 bool PassthroughWriter::finishWriting() {
+    std::lock_guard guard(state_->mutex);
     State& state = *state_;
     if (state.status != Status::writing) return false;
-    if (int result = av_write_trailer(state.output.get()); result < 0) {
-        state.closeFile();
-        return state.fail(result);
-    }
+    if (int result = av_write_trailer(state.output.get()); result < 0) return state.fail(result);
     if (int result = avio_closep(&state.output->pb); result < 0) return state.fail(result);
     state.status = Status::completed;
     return true;
 }
 
-void PassthroughWriter::cancelWriting() noexcept {
+AssetWriter::Status PassthroughWriter::status() const {
+    std::lock_guard guard(state_->mutex);
+    return state_->status;
+}
+
+void PassthroughWriter::cancelWriting() {
+    std::lock_guard guard(state_->mutex);
     if (state_->status != Status::writing) return;
     state_->status = Status::cancelled;
     state_->closeFile();
 }
 
-PassthroughWriter::Status PassthroughWriter::status() const noexcept { return state_->status; }
-
-const PlatformError* PassthroughWriter::error() const noexcept {
+const PlatformError* PassthroughWriter::error() const {
+    std::lock_guard guard(state_->mutex);
     return state_->error ? &*state_->error : nullptr;
+}
+
+bool PassthroughWriter::isReadyForMoreMediaData(int input) const {
+    std::lock_guard guard(state_->mutex);
+    return input >= 0 && state_->isReady(static_cast<std::size_t>(input));
+}
+
+bool PassthroughWriter::append(int input, PassthroughSample sample) noexcept {
+    std::vector<State::Wakeup> ready;
+    {
+        std::lock_guard guard(state_->mutex);
+        State& state = *state_;
+        if (state.status != Status::writing || input < 0 || input >= static_cast<int>(state.inputs.size()) ||
+            state.inputs[input].finished || !sample.packet_) {
+            return false;
+        }
+        auto& target = state.inputs[input];
+        AVPacket* packet = sample.packet_.get();
+        av_packet_rescale_ts(packet, AVRational{sample.timeBaseNumerator_, sample.timeBaseDenominator_},
+                             target.stream->time_base);
+        packet->stream_index = target.stream->index;
+        packet->pos = -1;
+        const std::int64_t stamp = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        if (stamp != AV_NOPTS_VALUE) {
+            target.lastTimeSeconds = static_cast<double>(stamp) * av_q2d(target.stream->time_base);
+        }
+        // The muxer takes the packet's data over; nothing is copied.
+        if (int result = av_interleaved_write_frame(state.output.get(), packet); result < 0) return state.fail(result);
+        try {
+            ready = state.takeReadyInputs();
+        } catch (const std::bad_alloc&) {
+            return state.fail(AVERROR(ENOMEM));
+        }
+    }
+    try {
+        State::wake(state_, std::move(ready));
+    } catch (const std::bad_alloc&) {
+        std::lock_guard guard(state_->mutex);
+        return state_->fail(AVERROR(ENOMEM));
+    }
+    return true;
+}
+
+void PassthroughWriter::markAsFinished(int input) {
+    std::vector<State::Wakeup> ready;
+    {
+        std::lock_guard guard(state_->mutex);
+        if (input < 0 || input >= static_cast<int>(state_->inputs.size())) return;
+        state_->inputs[input].finished = true;
+        ready = state_->takeReadyInputs();
+    }
+    State::wake(state_, std::move(ready));
+}
+
+void PassthroughWriter::requestMediaDataWhenReady(int input, const std::shared_ptr<SerialQueue>& queue,
+                                                  std::function<void()> block) {
+    std::vector<State::Wakeup> ready;
+    {
+        std::lock_guard guard(state_->mutex);
+        if (input < 0 || input >= static_cast<int>(state_->inputs.size())) return;
+        auto& target = state_->inputs[input];
+        target.queue = queue;
+        target.block = std::make_shared<std::function<void()>>(std::move(block));
+        ready = state_->takeReadyInputs();
+    }
+    State::wake(state_, std::move(ready));
 }
 
 } // namespace VideoCore

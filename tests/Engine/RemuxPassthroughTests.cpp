@@ -4,6 +4,7 @@
 
 #include "Support/Process.h"
 #include "Support/TemporaryFolder.h"
+#include "VideoCore/Engine/SerialTranscodeCoordinator.h"
 #include "VideoCore/Platform/LibraryLogging.h"
 #include "VideoCore/Platform/PassthroughReader.h"
 #include "VideoCore/Platform/PassthroughWriter.h"
@@ -79,7 +80,7 @@ std::vector<std::string> topLevelBoxes(const std::filesystem::path& file) {
     return boxes;
 }
 
-int firstStream(PassthroughReader& reader, PassthroughTrackFormat::MediaType type) {
+int firstStream(const PassthroughReader& reader, PassthroughTrackFormat::MediaType type) {
     for (int i = 0;; ++i) {
         auto format = reader.formatDescription(i);
         if (!format) return -1;
@@ -87,49 +88,34 @@ int firstStream(PassthroughReader& reader, PassthroughTrackFormat::MediaType typ
     }
 }
 
-// Copies the chosen streams the way a pass does: each input is fed while it is ready, so the
-// writer's readiness paces the reader.
+// Copies the chosen streams the way a pass does: through a coordinator that feeds each input
+// whenever the writer says it is ready.
 struct CopyOutcome {
-    PassthroughReader::Status readerStatus;
-    PassthroughWriter::Status writerStatus;
+    AssetReader::Status readerStatus;
+    AssetWriter::Status writerStatus;
 };
 
 CopyOutcome copyStreams(const std::filesystem::path& source, const std::filesystem::path& destination,
                         VideoContainerFormat container, const std::vector<int>& streams) {
-    PassthroughReader reader(source);
-    PassthroughWriter writer(destination, container);
-    writer.setShouldOptimizeForNetworkUse(true);
+    auto reader = PassthroughReader::create(source);
+    auto writer = PassthroughWriter::create(destination, container);
+    writer->setShouldOptimizeForNetworkUse(true);
+    std::vector<SerialTranscodeCoordinator::Pipe> pipes;
     for (int stream : streams) {
-        auto format = reader.formatDescription(stream);
-        EXPECT_TRUE(format && reader.canAddOutput(stream) && writer.canAddInput(*format));
-        reader.addOutput(stream);
-        writer.addInput(*format);
+        auto format = reader->formatDescription(stream);
+        EXPECT_TRUE(format && reader->canAddOutput(stream) && writer->canAddInput(*format));
+        pipes.push_back({reader->addOutput(stream), writer->addInput(*format), pipes.empty()});
     }
-    EXPECT_TRUE(reader.startReading());
-    EXPECT_TRUE(writer.startWriting());
-    std::vector<bool> finished(streams.size(), false);
-    for (bool progress = true; progress;) {
-        progress = false;
-        for (int i = 0; i < static_cast<int>(streams.size()); ++i) {
-            while (!finished[i] && writer.isReadyForMoreMediaData(i)) {
-                progress = true;
-                auto sample = reader.copyNextSample(i);
-                if (!sample) {
-                    finished[i] = true;
-                    writer.markAsFinished(i);
-                } else if (!writer.append(i, std::move(*sample))) {
-                    ADD_FAILURE() << "append failed";
-                    return {reader.status(), writer.status()};
-                }
-            }
-        }
-    }
-    if (reader.status() == PassthroughReader::Status::failed) {
-        writer.cancelWriting();
+    EXPECT_TRUE(reader->startReading());
+    EXPECT_TRUE(writer->startWriting());
+    auto coordinator = SerialTranscodeCoordinator::create(reader, writer, std::move(pipes), 0, 2, 0, 1, {});
+    EXPECT_FALSE(coordinator->runUntilCompleteOrCancelled(CancellationToken()));
+    if (reader->status() == AssetReader::Status::failed) {
+        writer->cancelWriting();
     } else {
-        writer.finishWriting();
+        writer->finishWriting();
     }
-    return {reader.status(), writer.status()};
+    return {reader->status(), writer->status()};
 }
 
 struct CopyCase {
@@ -156,14 +142,14 @@ TEST_P(PassthroughCopy, KeepsEverySampleTagAndRotation) {
 
     std::vector<int> streams;
     {
-        PassthroughReader reader(source);
-        streams.push_back(firstStream(reader, PassthroughTrackFormat::MediaType::video));
-        if (c.withAudio) streams.push_back(firstStream(reader, PassthroughTrackFormat::MediaType::audio));
+        auto reader = PassthroughReader::create(source);
+        streams.push_back(firstStream(*reader, PassthroughTrackFormat::MediaType::video));
+        if (c.withAudio) streams.push_back(firstStream(*reader, PassthroughTrackFormat::MediaType::audio));
     }
     const auto outcome = copyStreams(source, output, c.container, streams);
 
-    EXPECT_EQ(outcome.readerStatus, PassthroughReader::Status::completed);
-    EXPECT_EQ(outcome.writerStatus, PassthroughWriter::Status::completed);
+    EXPECT_EQ(outcome.readerStatus, AssetReader::Status::completed);
+    EXPECT_EQ(outcome.writerStatus, AssetWriter::Status::completed);
     EXPECT_EQ(streamHash(output, "v"), streamHash(source, "v"));
     if (c.withAudio) {
         EXPECT_EQ(streamHash(output, "a"), streamHash(source, "a"));
@@ -202,15 +188,15 @@ TEST_P(PassthroughStorable, AcceptsOnlyWhatTheContainerStoresUnchanged) {
     const auto& c = GetParam();
     TemporaryFolder folder;
     const auto source = makeClip(folder / "source.mov", c.codecArguments);
-    PassthroughReader reader(source);
-    PassthroughWriter writer(folder / "out", c.container);
-    auto video = reader.formatDescription(firstStream(reader, PassthroughTrackFormat::MediaType::video));
-    auto audio = reader.formatDescription(firstStream(reader, PassthroughTrackFormat::MediaType::audio));
+    auto reader = PassthroughReader::create(source);
+    auto writer = PassthroughWriter::create(folder / "out", c.container);
+    auto video = reader->formatDescription(firstStream(*reader, PassthroughTrackFormat::MediaType::video));
+    auto audio = reader->formatDescription(firstStream(*reader, PassthroughTrackFormat::MediaType::audio));
     ASSERT_TRUE(video && audio);
-    EXPECT_EQ(writer.canAddInput(*video), c.videoStorable);
-    EXPECT_EQ(writer.canAddInput(*audio), c.audioStorable);
+    EXPECT_EQ(writer->canAddInput(*video), c.videoStorable);
+    EXPECT_EQ(writer->canAddInput(*audio), c.audioStorable);
     if (!c.videoStorable) {
-        EXPECT_THROW(writer.addInput(*video), PlatformError);
+        EXPECT_THROW(writer->addInput(*video), PlatformError);
     }
 }
 
@@ -246,13 +232,13 @@ TEST_P(PassthroughTruncated, FailsInsteadOfFinishingShort) {
 
     std::vector<int> streams;
     {
-        PassthroughReader reader(source);
-        streams = {firstStream(reader, PassthroughTrackFormat::MediaType::video),
-                   firstStream(reader, PassthroughTrackFormat::MediaType::audio)};
+        auto reader = PassthroughReader::create(source);
+        streams = {firstStream(*reader, PassthroughTrackFormat::MediaType::video),
+                   firstStream(*reader, PassthroughTrackFormat::MediaType::audio)};
     }
     const auto outcome = copyStreams(source, folder / "out.mp4", VideoContainerFormat::mp4, streams);
-    EXPECT_EQ(outcome.readerStatus, PassthroughReader::Status::failed);
-    EXPECT_NE(outcome.writerStatus, PassthroughWriter::Status::completed);
+    EXPECT_EQ(outcome.readerStatus, AssetReader::Status::failed);
+    EXPECT_NE(outcome.writerStatus, AssetWriter::Status::completed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Passthrough, PassthroughTruncated,
@@ -265,22 +251,25 @@ TEST(PassthroughReaderTest, RefusesWhatIsNotMedia) {
     TemporaryFolder folder;
     TamsioTest::writeFile(folder / "empty.mov", "");
     TamsioTest::writeFile(folder / "text.mov", "just some words, not a movie\n");
-    EXPECT_THROW(PassthroughReader(folder / "empty.mov"), PlatformError);
-    EXPECT_THROW(PassthroughReader(folder / "text.mov"), PlatformError);
-    EXPECT_THROW(PassthroughReader(folder / "missing.mov"), PlatformError);
+    EXPECT_THROW(PassthroughReader::create(folder / "empty.mov"), PlatformError);
+    EXPECT_THROW(PassthroughReader::create(folder / "text.mov"), PlatformError);
+    EXPECT_THROW(PassthroughReader::create(folder / "missing.mov"), PlatformError);
 }
 
 TEST(PassthroughWriterTest, AnInputWaitsWhileItRunsAheadOfTheOthers) {
     TemporaryFolder folder;
     const auto source = makeClip(folder / "source.mov", h264AAC);
-    PassthroughReader reader(source);
+    auto readerHandle = PassthroughReader::create(source);
+    auto writerHandle = PassthroughWriter::create(folder / "out.mp4", VideoContainerFormat::mp4);
+    auto& reader = *readerHandle;
+    auto& writer = *writerHandle;
     const int videoStream = firstStream(reader, PassthroughTrackFormat::MediaType::video);
     const int audioStream = firstStream(reader, PassthroughTrackFormat::MediaType::audio);
-    PassthroughWriter writer(folder / "out.mp4", VideoContainerFormat::mp4);
-    const int video = writer.addInput(*reader.formatDescription(videoStream));
-    const int audio = writer.addInput(*reader.formatDescription(audioStream));
-    const int videoOutput = reader.addOutput(videoStream);
-    const int audioOutput = reader.addOutput(audioStream);
+    writer.addInput(*reader.formatDescription(videoStream));
+    writer.addInput(*reader.formatDescription(audioStream));
+    reader.addOutput(videoStream);
+    reader.addOutput(audioStream);
+    const int video = 0, audio = 1, videoOutput = 0, audioOutput = 1;
     EXPECT_FALSE(writer.isReadyForMoreMediaData(video)) << "not before writing starts";
     ASSERT_TRUE(reader.startReading());
     ASSERT_TRUE(writer.startWriting());
@@ -306,7 +295,7 @@ TEST(PassthroughWriterTest, AnInputWaitsWhileItRunsAheadOfTheOthers) {
     EXPECT_TRUE(writer.isReadyForMoreMediaData(video)) << "a finished input holds nobody back";
     EXPECT_FALSE(writer.isReadyForMoreMediaData(audio));
     writer.cancelWriting();
-    EXPECT_EQ(writer.status(), PassthroughWriter::Status::cancelled);
+    EXPECT_EQ(writer.status(), AssetWriter::Status::cancelled);
     EXPECT_FALSE(writer.isReadyForMoreMediaData(video));
 }
 
