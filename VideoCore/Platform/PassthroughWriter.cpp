@@ -22,7 +22,7 @@ constexpr double interleaveWindowSeconds = 1.0;
 
 struct PassthroughWriter::State {
     struct Input {
-        AVStream* stream;
+        AVStream* stream = nullptr;
         bool finished = false;
         // Decoding time of the last sample appended; -infinity before the first.
         double lastTimeSeconds = -std::numeric_limits<double>::infinity();
@@ -133,7 +133,7 @@ std::shared_ptr<AssetWriterInput> PassthroughWriter::addInput(const PassthroughT
     AVStream* stream = avformat_new_stream(state_->output.get(), nullptr);
     if (!stream) throw ffmpeg::makeError(AVERROR(ENOMEM));
     format.configure(*stream, *state_->output->oformat);
-    state_->inputs.push_back({stream});
+    state_->inputs.emplace_back().stream = stream;
     return std::make_shared<PassthroughWriterInput>(shared_from_this(), static_cast<int>(state_->inputs.size()) - 1);
 }
 
