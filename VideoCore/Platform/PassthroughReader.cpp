@@ -27,7 +27,8 @@ struct PassthroughReader::State {
         std::int64_t received = 0;
     };
 
-    ffmpeg::InputFormatContext input;
+    std::shared_ptr<MediaAsset> asset;
+    AVFormatContext* input = nullptr; // the asset's demuxer
     std::deque<Output> outputs; // a deque: an Output does not move once added
     std::vector<int> outputOfStream; // -1 for a stream nobody reads
     ffmpeg::Packet packet = ffmpeg::makePacket();
@@ -62,7 +63,7 @@ struct PassthroughReader::State {
     // Reads one packet into its output's queue; false at the end of the file or on failure.
     bool readOnePacket() {
         for (;;) {
-            int result = av_read_frame(input.get(), packet.get());
+            int result = av_read_frame(input, packet.get());
             if (result == AVERROR(EAGAIN) || result == AVERROR(EINTR)) continue;
             if (result == AVERROR_EOF) {
                 checkEndOfFile();
@@ -95,14 +96,13 @@ struct PassthroughReader::State {
 
 PassthroughReader::PassthroughReader() : state_(std::make_unique<State>()) {}
 
-std::shared_ptr<PassthroughReader> PassthroughReader::create(const std::filesystem::path& url) {
+std::shared_ptr<PassthroughReader> PassthroughReader::create(std::shared_ptr<MediaAsset> asset) {
+    if (!asset || !asset->formatContext()) throw ffmpeg::makeError(AVERROR(EINVAL));
     std::shared_ptr<PassthroughReader> reader(new PassthroughReader());
     State& state = *reader->state_;
-    AVFormatContext* opened = nullptr;
-    ffmpeg::check(avformat_open_input(&opened, url.c_str(), nullptr, nullptr));
-    state.input.reset(opened);
-    ffmpeg::check(avformat_find_stream_info(opened, nullptr));
-    state.outputOfStream.assign(opened->nb_streams, -1);
+    state.input = asset->formatContext();
+    state.asset = std::move(asset);
+    state.outputOfStream.assign(state.input->nb_streams, -1);
     return reader;
 }
 

@@ -2,10 +2,10 @@
 
 #include "VideoCore/Platform/AssetReader.h"
 #include "VideoCore/Platform/AssetReaderOutput.h"
+#include "VideoCore/Platform/MediaAsset.h"
 #include "VideoCore/Platform/PassthroughSample.h"
 #include "VideoCore/Platform/PassthroughTrackFormat.h"
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -20,8 +20,9 @@ namespace VideoCore {
 // Once reading has started, the reader and its outputs are used from one thread at a time.
 class PassthroughReader : public AssetReader, public std::enable_shared_from_this<PassthroughReader> {
 public:
-    // Opens the file and reads its header. Throws PlatformError when it is not a readable media file.
-    static std::shared_ptr<PassthroughReader> create(const std::filesystem::path& url);
+    // A reader of the opened asset's file; it reads through the asset's demuxer, which no one else
+    // may use from then on.
+    static std::shared_ptr<PassthroughReader> create(std::shared_ptr<MediaAsset> asset);
     ~PassthroughReader() override;
     PassthroughReader(const PassthroughReader&) = delete;
     PassthroughReader& operator=(const PassthroughReader&) = delete;

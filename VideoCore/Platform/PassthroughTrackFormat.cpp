@@ -35,6 +35,8 @@ PassthroughTrackFormat::PassthroughTrackFormat(const AVStream& stream) {
     description->timeBase = stream.time_base;
     for (int i = 0; i < stream.nb_side_data; ++i) {
         const AVPacketSideData& entry = stream.side_data[i];
+        // The picture's turn is the writer input's transform, set apart from the format.
+        if (entry.type == AV_PKT_DATA_DISPLAYMATRIX) continue;
         description->sideData.push_back({entry.type, std::vector<std::uint8_t>(entry.data, entry.data + entry.size)});
     }
     description_ = std::move(description);

@@ -10,8 +10,8 @@ namespace VideoCore {
 
 // How a source track's compressed samples are to be read back: its codec parameters (with the
 // codec's own setup bytes), its codec tag, its time base and the stream side data that travels
-// with it (the display matrix among them). A writer given this hint stores the samples as they
-// are. Copies share one immutable description.
+// with it (HDR mastering data, for example; the display matrix is the writer input's transform).
+// A writer given this hint stores the samples as they are. Copies share one immutable description.
 class PassthroughTrackFormat {
 public:
     enum class MediaType { video, audio, other };

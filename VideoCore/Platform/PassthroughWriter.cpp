@@ -1,9 +1,13 @@
 #include "VideoCore/Platform/PassthroughWriter.h"
 
 #include "VideoCore/Platform/FFmpegRAII.h"
+#include "VideoCore/Platform/MetadataWriter.h"
 #include "VideoCore/Platform/PassthroughWriterInput.h"
 #include "VideoCore/Platform/SerialQueue.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -18,11 +22,30 @@ namespace {
 // How far one input may run ahead of the slowest unfinished one before it stops taking samples.
 constexpr double interleaveWindowSeconds = 1.0;
 
+// A display-matrix entry in 16.16 fixed point; a value that does not fit gives 0.
+std::int32_t fixed16(double value) {
+    const double scaled = std::round(value * 65536.0);
+    if (!std::isfinite(scaled) || scaled < INT32_MIN || scaled > INT32_MAX) return 0;
+    return static_cast<std::int32_t>(scaled);
+}
+
+// Stores the transform as the stream's display matrix; the identity needs none.
+void setDisplayMatrix(AVStream& stream, const AffineTransform& transform) {
+    if (transform == AffineTransform::identity()) return;
+    const std::int32_t matrix[9] = {fixed16(transform.a),  fixed16(transform.b),  0,
+                                    fixed16(transform.c),  fixed16(transform.d),  0,
+                                    fixed16(transform.tx), fixed16(transform.ty), 1 << 30};
+    auto* data = av_stream_new_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, sizeof matrix);
+    if (!data) throw ffmpeg::makeError(AVERROR(ENOMEM));
+    std::memcpy(data, matrix, sizeof matrix);
+}
+
 } // namespace
 
 struct PassthroughWriter::State {
     struct Input {
         AVStream* stream = nullptr;
+        AffineTransform transform;
         bool finished = false;
         // Decoding time of the last sample appended; -infinity before the first.
         double lastTimeSeconds = -std::numeric_limits<double>::infinity();
@@ -34,9 +57,12 @@ struct PassthroughWriter::State {
     using Wakeup = std::pair<std::shared_ptr<SerialQueue>, std::size_t>;
 
     mutable std::mutex mutex; // guards everything below
-    std::filesystem::path url;
+    // "file:" and the path: a name given by the engine, never taken for another protocol. The
+    // muxer reopens it by this name to move the movie header.
+    std::string locator;
     ffmpeg::OutputFormatContext output;
     std::vector<Input> inputs;
+    std::vector<MetadataItem> metadata;
     bool optimizeForNetworkUse = false;
     Status status = Status::unknown;
     std::optional<PlatformError> error;
@@ -108,10 +134,10 @@ PassthroughWriter::PassthroughWriter() : state_(std::make_shared<State>()) {}
 std::shared_ptr<PassthroughWriter> PassthroughWriter::create(std::filesystem::path url, VideoContainerFormat container) {
     std::shared_ptr<PassthroughWriter> writer(new PassthroughWriter());
     State& state = *writer->state_;
-    state.url = std::move(url);
+    state.locator = "file:" + url.string();
     const std::string muxer(avFileType(container));
     AVFormatContext* context = nullptr;
-    ffmpeg::check(avformat_alloc_output_context2(&context, nullptr, muxer.c_str(), state.url.c_str()));
+    ffmpeg::check(avformat_alloc_output_context2(&context, nullptr, muxer.c_str(), state.locator.c_str()));
     state.output.reset(context);
     // No "encoder" tag and no wall-clock times: the same input always gives the same file.
     context->flags |= AVFMT_FLAG_BITEXACT;
@@ -125,7 +151,7 @@ bool PassthroughWriter::canAddInput(const PassthroughTrackFormat& format) const 
     return state_->status == Status::unknown && format.isStorableIn(*state_->output->oformat);
 }
 
-std::shared_ptr<AssetWriterInput> PassthroughWriter::addInput(const PassthroughTrackFormat& format) {
+std::shared_ptr<PassthroughWriterInput> PassthroughWriter::addInput(const PassthroughTrackFormat& format) {
     if (!canAddInput(format)) {
         throw PlatformError("The container cannot store this track unchanged", "FFmpeg", AVERROR(EINVAL));
     }
@@ -135,6 +161,11 @@ std::shared_ptr<AssetWriterInput> PassthroughWriter::addInput(const PassthroughT
     format.configure(*stream, *state_->output->oformat);
     state_->inputs.emplace_back().stream = stream;
     return std::make_shared<PassthroughWriterInput>(shared_from_this(), static_cast<int>(state_->inputs.size()) - 1);
+}
+
+void PassthroughWriter::setMetadata(std::vector<MetadataItem> items) {
+    std::lock_guard guard(state_->mutex);
+    state_->metadata = std::move(items);
 }
 
 void PassthroughWriter::setShouldOptimizeForNetworkUse(bool optimize) {
@@ -150,13 +181,24 @@ bool PassthroughWriter::startWriting() {
         if (state.status != Status::unknown) return false;
         state.status = Status::writing;
         if (state.inputs.empty()) return state.fail(AVERROR(EINVAL));
-        if (int result = avio_open(&state.output->pb, state.url.c_str(), AVIO_FLAG_WRITE); result < 0) {
+        try {
+            for (const auto& input : state.inputs) setDisplayMatrix(*input.stream, input.transform);
+            writeMetadataItems(state.output.get(), state.metadata);
+        } catch (const PlatformError& failure) {
+            return state.fail(failure.code());
+        }
+        if (int result = avio_open(&state.output->pb, state.locator.c_str(), AVIO_FLAG_WRITE); result < 0) {
             return state.fail(result);
         }
-        const char* movFlags = state.optimizeForNetworkUse ? "+faststart+use_metadata_tags" : "+use_metadata_tags";
         AVDictionary* rawOptions = nullptr;
-        av_dict_set(&rawOptions, "movflags", movFlags, 0);
-        const int result = avformat_write_header(state.output.get(), &rawOptions);
+        if (state.optimizeForNetworkUse) av_dict_set(&rawOptions, "movflags", "+faststart", 0);
+        int result = 0;
+        try {
+            addMetadataMuxerOptions(&rawOptions);
+        } catch (const PlatformError& failure) {
+            result = failure.code();
+        }
+        if (result == 0) result = avformat_write_header(state.output.get(), &rawOptions);
         const ffmpeg::Dictionary unusedOptions(rawOptions);
         if (result < 0) return state.fail(result);
         ready = state.takeReadyInputs();
@@ -242,6 +284,11 @@ void PassthroughWriter::markAsFinished(int input) {
         ready = state_->takeReadyInputs();
     }
     State::wake(state_, std::move(ready));
+}
+
+void PassthroughWriter::setTransform(int input, const AffineTransform& transform) {
+    std::lock_guard guard(state_->mutex);
+    if (input >= 0 && input < static_cast<int>(state_->inputs.size())) state_->inputs[input].transform = transform;
 }
 
 void PassthroughWriter::requestMediaDataWhenReady(int input, const std::shared_ptr<SerialQueue>& queue,

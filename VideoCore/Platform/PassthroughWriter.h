@@ -1,21 +1,25 @@
 #pragma once
 
+#include "VideoCore/Metadata/MetadataItem.h"
 #include "VideoCore/Models/VideoContainerFormat.h"
+#include "VideoCore/Platform/AffineTransform.h"
 #include "VideoCore/Platform/AssetWriter.h"
-#include "VideoCore/Platform/AssetWriterInput.h"
+#include "VideoCore/Platform/PassthroughWriterInput.h"
 #include "VideoCore/Platform/PassthroughSample.h"
 #include "VideoCore/Platform/PassthroughTrackFormat.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace VideoCore {
 
 class SerialQueue;
 
 // Writes compressed samples unchanged into a new MPEG-4 or QuickTime file, one input per track,
-// each set up from the source track's format (codec parameters, codec tag, display matrix).
+// each set up from the source track's format (codec parameters, codec tag) and a transform of its
+// own that tells players how to turn the picture.
 // Samples keep their source time stamps: the session starts at time zero.
 //
 // An input is ready for more samples unless it has run more than a second ahead of the slowest
@@ -34,8 +38,11 @@ public:
     // Whether the container stores these samples as they are (only before writing starts).
     bool canAddInput(const PassthroughTrackFormat& format) const;
     // Throws PlatformError when the input cannot be added.
-    std::shared_ptr<AssetWriterInput> addInput(const PassthroughTrackFormat& format);
+    std::shared_ptr<PassthroughWriterInput> addInput(const PassthroughTrackFormat& format);
 
+    // The container's metadata items, written as they are (also when there are none: the file then
+    // carries no item at all). Set before writing starts.
+    void setMetadata(std::vector<MetadataItem> items);
     // Moves the movie header in front of the samples once the file is complete.
     void setShouldOptimizeForNetworkUse(bool optimize);
 
@@ -53,6 +60,8 @@ public:
     // Takes the sample; false when it could not be written (the status then tells why).
     bool append(int input, PassthroughSample sample) noexcept;
     void markAsFinished(int input);
+    // The input's display transform (the identity unless set); set before writing starts.
+    void setTransform(int input, const AffineTransform& transform);
     void requestMediaDataWhenReady(int input, const std::shared_ptr<SerialQueue>& queue, std::function<void()> block);
 
 private:

@@ -20,3 +20,9 @@ void PassthroughWriterInput::requestMediaDataWhenReady(const std::shared_ptr<Ser
 }
 
 } // namespace VideoCore
+
+namespace VideoCore {
+
+void PassthroughWriterInput::setTransform(const AffineTransform& transform) { writer_->setTransform(index_, transform); }
+
+} // namespace VideoCore

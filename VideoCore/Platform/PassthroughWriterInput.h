@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VideoCore/Platform/AffineTransform.h"
 #include "VideoCore/Platform/AssetWriterInput.h"
 
 #include <memory>
@@ -18,6 +19,9 @@ public:
     bool append(MediaSample& sample) noexcept override;
     void markAsFinished() override;
     void requestMediaDataWhenReady(const std::shared_ptr<SerialQueue>& queue, std::function<void()> block) override;
+
+    // How players turn the track's pictures; set before writing starts.
+    void setTransform(const AffineTransform& transform);
 
 private:
     std::shared_ptr<PassthroughWriter> writer_;
