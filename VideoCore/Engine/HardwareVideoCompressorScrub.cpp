@@ -4,7 +4,6 @@
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
 
 #include "VideoCore/Engine/SerialTranscodeCoordinator.h"
-#include "VideoCore/Metadata/VideoMetadataInspector.h"
 #include "VideoCore/Models/VideoCompressionError.h"
 #include "VideoCore/Platform/MediaAsset.h"
 #include "VideoCore/Platform/PassthroughConnection.h"
@@ -36,7 +35,6 @@ void addPipeIfCopyable(PassthroughReader& reader, PassthroughWriter& writer, con
 LosslessMetadataScrubResult HardwareVideoCompressor::stripMetadataLosslessly(const std::filesystem::path& sourceURL,
                                                                              MetadataPolicy policy,
                                                                              const CancellationToken& cancellation) const {
-    const VideoMetadataInspector inspector;
     const VideoInspection source = inspector.inspect(sourceURL);
 
     auto asset = std::make_shared<MediaAsset>(sourceURL);

@@ -5,6 +5,7 @@
 #include "Support/Process.h"
 #include "Support/RemuxFixtures.h"
 #include "Support/TemporaryFolder.h"
+#include "Support/TranscodeFixtures.h"
 #include "Support/VideoFixtures.h"
 #include "VideoCore/Engine/SerialTranscodeCoordinator.h"
 #include "VideoCore/Platform/LibraryLogging.h"

@@ -4,6 +4,7 @@
 #include "Support/Process.h"
 #include "Support/RemuxFixtures.h"
 #include "Support/TemporaryFolder.h"
+#include "Support/TranscodeFixtures.h"
 #include "Support/VideoFixtures.h"
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
 #include "VideoCore/Models/VideoCompressionError.h"
@@ -26,20 +27,6 @@ const bool librariesSilenced = (silenceLibraryLogging(), true);
 
 constexpr const char* scrubPrefix = "Tamsio_Clean_";
 
-// A phone-style recording: HEVC and AAC with a QuickTime location, make and creation date.
-VideoFixture phoneRecording() {
-    VideoFixture fixture;
-    fixture.codec = "libx265";
-    fixture.tag = "hvc1";
-    fixture.audioChannels = 2;
-    fixture.rotationDegrees = 90;
-    fixture.quickTimeMetadata = true;
-    fixture.metadata = {{"com.apple.quicktime.location.ISO6709", "+37.3318-122.0312/"},
-                        {"com.apple.quicktime.make", "Vendor"},
-                        {"com.apple.quicktime.creationdate", "2024-03-01T10:20:30Z"}};
-    return fixture;
-}
-
 // The engine writes into TMPDIR; each test gets a folder of its own there, so that what it leaves
 // behind can be counted.
 class ScrubTest : public testing::Test {
@@ -47,19 +34,18 @@ protected:
     void SetUp() override { setenv("TMPDIR", temporary.path().c_str(), 1); }
     void TearDown() override { unsetenv("TMPDIR"); }
 
-    std::vector<std::string> leftovers() const { return filesStartingWith(temporary.path(), scrubPrefix); }
+    std::vector<std::string> leftovers() const {
+        std::vector<std::string> names;
+        for (const auto& name : filesIn(temporary.path())) {
+            if (name.starts_with(scrubPrefix)) names.push_back(name);
+        }
+        return names;
+    }
 
     TemporaryFolder folder;
     TemporaryFolder temporary;
     HardwareVideoCompressor compressor;
 };
-
-// exiftool's QuickTime tags of the file, "Name: value" one a line, for the tags asked for.
-std::string quickTimeTags(const std::filesystem::path& file) {
-    return runTool({"exiftool", "-s", "-s", "-QuickTime:GPSCoordinates", "-QuickTime:Make",
-                    "-QuickTime:CreationDate", file.string()})
-        .out;
-}
 
 // The container's metadata keys as ffprobe lists them, without the file-type brands.
 std::string metadataKeys(const std::filesystem::path& file) {
@@ -76,20 +62,11 @@ std::string metadataKeys(const std::filesystem::path& file) {
     return keys;
 }
 
-struct PolicyCase {
-    std::string name;
-    MetadataPolicy policy;
-    bool keepsLocation;
-    bool keepsMakeAndDate;
-};
-
-void PrintTo(const PolicyCase& c, std::ostream* out) { *out << c.name; }
-
-class ScrubPolicy : public ScrubTest, public testing::WithParamInterface<PolicyCase> {};
+class ScrubPolicy : public ScrubTest, public testing::WithParamInterface<MetadataPolicyCase> {};
 
 TEST_P(ScrubPolicy, KeepsEveryStreamAndOnlyTheAllowedMetadata) {
     const auto& c = GetParam();
-    const auto source = makeVideo(folder / "phone.mov", phoneRecording());
+    const auto source = makeVideo(folder / "phone.mov", phoneRecording("libx265", "hvc1"));
 
     const auto result = compressor.stripMetadataLosslessly(source, c.policy);
 
@@ -105,19 +82,13 @@ TEST_P(ScrubPolicy, KeepsEveryStreamAndOnlyTheAllowedMetadata) {
     EXPECT_EQ(result.hasGPSInOutput, c.keepsLocation);
     EXPECT_EQ(result.preservedCreationDate.has_value(), c.keepsMakeAndDate);
 
-    const std::string tags = quickTimeTags(result.outputURL);
-    EXPECT_EQ(tags.find("GPSCoordinates") != std::string::npos, c.keepsLocation) << tags;
-    EXPECT_EQ(tags.find("Make: Vendor") != std::string::npos, c.keepsMakeAndDate) << tags;
-    EXPECT_EQ(tags.find("CreationDate: 2024:03:01 10:20:30") != std::string::npos, c.keepsMakeAndDate) << tags;
+    expectPhoneMetadata(result.outputURL, c);
     if (c.policy == MetadataPolicy::stripAllPrivacy) {
         EXPECT_EQ(metadataKeys(result.outputURL), "") << "no item at all, not even a creation date";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scrub, ScrubPolicy,
-                         testing::Values(PolicyCase{"PreserveTimeline", MetadataPolicy::preserveTimeline, true, true},
-                                         PolicyCase{"StripLocationOnly", MetadataPolicy::stripLocationOnly, false, true},
-                                         PolicyCase{"StripAllPrivacy", MetadataPolicy::stripAllPrivacy, false, false}),
+INSTANTIATE_TEST_SUITE_P(Scrub, ScrubPolicy, testing::ValuesIn(metadataPolicyCases()),
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(ScrubTest, WritesAQuickTimeMovieFromAnMP4AndCopiesOnlyTheFirstSound) {
@@ -183,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         FailureCase{"CutOffMidFile",
                     [](const std::filesystem::path& folder) {
-                        auto whole = makeFastStartCopy(makeVideo(folder / "plain.mov", phoneRecording()),
+                        auto whole = makeFastStartCopy(makeVideo(folder / "plain.mov", phoneRecording("libx265", "hvc1")),
                                                        folder / "whole.mov");
                         return makeCutOffCopy(whole, folder / "cut.mov", 0.5);
                     },
@@ -199,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ScrubTest, ACancelledTaskDeletesThePartialFile) {
-    const auto source = makeVideo(folder / "phone.mov", phoneRecording());
+    const auto source = makeVideo(folder / "phone.mov", phoneRecording("libx265", "hvc1"));
     CancellationToken cancellation;
     cancellation.cancel();
     try {

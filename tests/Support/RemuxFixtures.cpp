@@ -10,6 +10,35 @@
 
 namespace TamsioTest {
 
+VideoFixture phoneRecording(std::string codec, std::string tag) {
+    VideoFixture fixture;
+    fixture.codec = std::move(codec);
+    fixture.tag = std::move(tag);
+    fixture.audioChannels = 2;
+    fixture.rotationDegrees = 90;
+    fixture.quickTimeMetadata = true;
+    fixture.metadata = {{"com.apple.quicktime.location.ISO6709", "+37.3318-122.0312/"},
+                        {"com.apple.quicktime.make", "Vendor"},
+                        {"com.apple.quicktime.creationdate", "2024-03-01T10:20:30Z"}};
+    return fixture;
+}
+
+std::vector<MetadataPolicyCase> metadataPolicyCases() {
+    using VideoCore::MetadataPolicy;
+    return {{"PreserveTimeline", MetadataPolicy::preserveTimeline, true, true},
+            {"StripLocationOnly", MetadataPolicy::stripLocationOnly, false, true},
+            {"StripAllPrivacy", MetadataPolicy::stripAllPrivacy, false, false}};
+}
+
+void expectPhoneMetadata(const std::filesystem::path& file, const MetadataPolicyCase& expected) {
+    const std::string tags = runTool({"exiftool", "-s", "-s", "-QuickTime:GPSCoordinates", "-QuickTime:Make",
+                                      "-QuickTime:CreationDate", file.string()})
+                                 .out;
+    EXPECT_EQ(tags.find("GPSCoordinates") != std::string::npos, expected.keepsLocation) << tags;
+    EXPECT_EQ(tags.find("Make: Vendor") != std::string::npos, expected.keepsMakeAndDate) << tags;
+    EXPECT_EQ(tags.find("CreationDate: 2024:03:01 10:20:30") != std::string::npos, expected.keepsMakeAndDate) << tags;
+}
+
 std::string streamHash(const std::filesystem::path& file, const std::string& kind) {
     return runTool({"ffmpeg", "-v", "error", "-nostdin", "-i", file.string(), "-map", "0:" + kind, "-c", "copy", "-f",
                     "streamhash", "-hash", "md5", "-"})
@@ -39,12 +68,6 @@ std::vector<std::string> topLevelBoxes(const std::filesystem::path& file) {
     return boxes;
 }
 
-std::filesystem::path makeFastStartCopy(const std::filesystem::path& source, const std::filesystem::path& path) {
-    runTool({"ffmpeg", "-v", "error", "-y", "-nostdin", "-i", source.string(), "-map", "0", "-c", "copy", "-movflags",
-             "+faststart", path.string()});
-    return path;
-}
-
 std::filesystem::path makeCutOffCopy(const std::filesystem::path& source, const std::filesystem::path& path,
                                      double fraction) {
     const std::string bytes = readFile(source);
@@ -53,16 +76,6 @@ std::filesystem::path makeCutOffCopy(const std::filesystem::path& source, const 
     const std::size_t dataStart = mdat == std::string::npos ? 0 : mdat + 4;
     const auto kept = dataStart + static_cast<std::size_t>(static_cast<double>(bytes.size() - dataStart) * fraction);
     return makeTruncatedCopy(source, path, kept);
-}
-
-std::vector<std::string> filesStartingWith(const std::filesystem::path& folder, const std::string& prefix) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        const auto name = entry.path().filename().string();
-        if (name.starts_with(prefix)) names.push_back(name);
-    }
-    return names;
 }
 
 } // namespace TamsioTest

@@ -1,0 +1,99 @@
+// Wall time of the lossless MOV-to-MP4 remux against FFmpeg's stream copy and a plain `cp` of the
+// same recording, in one run. The remux reads the file once and writes it once (plus the movie
+// header move that network-friendly files need), so it should stay within about twice `cp`.
+//
+// Usage: remux_benchmark [recording.mov]
+// Without a file, a recording of about 300 MB (1080p H.264 and AAC, 60 s) is made first.
+
+#include "VideoCore/Engine/HardwareVideoCompressor.h"
+#include "VideoCore/Platform/LibraryLogging.h"
+#include "VideoCore/Platform/TemporaryFiles.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Runs a program with its arguments, no shell, its output streams discarded; true on status 0.
+bool run(const std::vector<std::string>& arguments) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        std::vector<char*> argv;
+        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double secondsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace VideoCore;
+    silenceLibraryLogging();
+    const auto folder = temporaryDirectory() / ("remux-bench-" + uuidPrefix(8));
+    std::filesystem::create_directories(folder);
+
+    std::filesystem::path source = argc > 1 ? std::filesystem::path(argv[1]) : folder / "recording.mov";
+    if (argc <= 1) {
+        std::printf("making a 60 s 1080p recording ...\n");
+        if (!run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=60",
+                  "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=60", "-c:v", "libx264",
+                  "-preset", "ultrafast", "-b:v", "40M", "-c:a", "aac", source.string()})) {
+            std::fprintf(stderr, "could not make the recording\n");
+            return 1;
+        }
+    }
+    const double megabytes = static_cast<double>(std::filesystem::file_size(source)) / 1e6;
+    // Read once beforehand so that every contender finds the source in the page cache.
+    run({"cat", source.string()});
+
+    const double cpSeconds = secondsOf([&] { run({"cp", source.string(), (folder / "copy.mov").string()}); });
+    const double ffmpegSeconds = secondsOf([&] {
+        run({"ffmpeg", "-v", "error", "-y", "-i", source.string(), "-map", "0", "-c", "copy",
+             (folder / "ffmpeg.mp4").string()});
+    });
+    const double ffmpegFastStartSeconds = secondsOf([&] {
+        run({"ffmpeg", "-v", "error", "-y", "-i", source.string(), "-map", "0", "-c", "copy", "-movflags",
+             "+faststart", (folder / "ffmpeg-faststart.mp4").string()});
+    });
+    CompressionResult result{};
+    const double remuxSeconds = secondsOf([&] {
+        result = HardwareVideoCompressor().convertToMP4(source, MetadataPolicy::preserveTimeline,
+                                                        VideoCodecChoice::hevc);
+    });
+    const bool remuxed = result.plan.warnings == std::vector<std::string>{"lossless_remux"};
+
+    std::printf("source                    %8.1f MB\n", megabytes);
+    std::printf("cp                        %8.3f s\n", cpSeconds);
+    std::printf("ffmpeg -c copy            %8.3f s\n", ffmpegSeconds);
+    std::printf("ffmpeg -c copy +faststart %8.3f s\n", ffmpegFastStartSeconds);
+    std::printf("remux (convertToMP4)      %8.3f s  %s\n", remuxSeconds, remuxed ? "lossless" : "NOT a remux");
+    std::printf("remux / cp                %8.2f x\n", remuxSeconds / cpSeconds);
+    std::printf("remux / ffmpeg -c copy    %8.2f x\n", remuxSeconds / ffmpegSeconds);
+    std::printf("remux / ffmpeg +faststart %8.2f x\n", remuxSeconds / ffmpegFastStartSeconds);
+
+    std::error_code ignored;
+    std::filesystem::remove(result.outputURL, ignored);
+    std::filesystem::remove_all(folder, ignored);
+    return remuxed ? 0 : 1;
+}
