@@ -54,6 +54,10 @@ public:
                                             const std::optional<std::string>& explicitOut);
     // The flat report of one file, by extension (`ext` already lower-cased).
     static nlohmann::json inspectAnyMedia(const std::filesystem::path& url, const std::string& ext);
+    // "outputPath", "originalBytes", "compressedBytes" and "savedPercent" (one decimal place): the
+    // keys every placed output reports.
+    static nlohmann::json sizeReport(const std::filesystem::path& placed, std::int64_t originalBytes,
+                                     std::int64_t compressedBytes);
     // The MOV-to-MP4 conversion's result, placed; shared by the command and the MCP tool.
     static nlohmann::json convertToMP4Placed(const std::filesystem::path& url,
                                              const std::optional<std::string>& explicitOut, bool withStatus);
