@@ -194,6 +194,17 @@ const std::vector<Entry>& entries() {
         {"HardwareVideoCompressor_compress", MediaKind::video,
          [](const std::filesystem::path& url) { (void)HardwareVideoCompressor().compress(url, videoRequest()); },
          videoError},
+        {"HardwareVideoCompressor_convertToMP4", MediaKind::video,
+         [](const std::filesystem::path& url) {
+             (void)HardwareVideoCompressor().convertToMP4(url, MetadataPolicy::preserveTimeline,
+                                                          VideoCodecChoice::h264);
+         },
+         videoError},
+        {"HardwareVideoCompressor_stripMetadataLosslessly", MediaKind::video,
+         [](const std::filesystem::path& url) {
+             (void)HardwareVideoCompressor().stripMetadataLosslessly(url, MetadataPolicy::stripAllPrivacy);
+         },
+         videoError},
         {"ImageCompressor_inspect", MediaKind::image,
          [](const std::filesystem::path& url) { (void)ImageCompressor().inspect(url); },
          [](const std::exception& e) { return errorOfType<ImageCompressionError>(e, "ImageCompressionError"); }, true},
@@ -300,7 +311,7 @@ TEST_P(BadInputSweep, EndsWithTheKindsErrorAndLeavesNothingBehind) {
 
     std::ostringstream row;
     row << std::left << std::setw(6) << kindName(entry.kind) << " | " << std::setw(12) << inputName(input) << " | "
-        << std::setw(33) << entry.name << " | " << endingName(outcome.ending) << " (" << outcome.detail << ")";
+        << std::setw(47) << entry.name << " | " << endingName(outcome.ending) << " (" << outcome.detail << ")";
     std::cout << "[ outcome  ] " << row.str() << std::endl;
     RecordProperty("outcome", row.str());
 
