@@ -19,6 +19,11 @@ std::string number(double value) {
     return text.str();
 }
 
+void addMovieFlags(std::vector<std::string>& argv, const VideoFixture& f) {
+    std::string flags = std::string(f.quickTimeMetadata ? "+use_metadata_tags" : "") + (f.fastStart ? "+faststart" : "");
+    if (!flags.empty()) argv.insert(argv.end(), {"-movflags", flags});
+}
+
 std::vector<std::string> encodeArguments(const std::filesystem::path& path, const VideoFixture& f) {
     const std::string duration = number(f.durationSeconds);
     std::vector<std::string> argv{"ffmpeg", "-v", "error", "-y", "-nostdin"};
@@ -64,7 +69,7 @@ std::vector<std::string> encodeArguments(const std::filesystem::path& path, cons
     }
     for (const auto& [key, value] : f.metadata) argv.insert(argv.end(), {"-metadata", key + "=" + value});
     if (!f.creationTime.empty()) argv.insert(argv.end(), {"-metadata", "creation_time=" + f.creationTime});
-    if (f.quickTimeMetadata) argv.insert(argv.end(), {"-movflags", "use_metadata_tags"});
+    addMovieFlags(argv, f);
     if (f.streamed) argv.insert(argv.end(), {"-f", "matroska", "-"});
     else argv.push_back(path.string());
     return argv;
@@ -87,7 +92,7 @@ std::filesystem::path makeVideo(const std::filesystem::path& path, const VideoFi
     std::vector<std::string> argv{"ffmpeg", "-v", "error", "-y", "-nostdin", "-i", upright.string(), "-map", "0",
                                   "-c", "copy", "-map_metadata", "0", "-metadata:s:v:0",
                                   "rotate=" + std::to_string(fixture.rotationDegrees)};
-    if (fixture.quickTimeMetadata) argv.insert(argv.end(), {"-movflags", "use_metadata_tags"});
+    addMovieFlags(argv, fixture);
     argv.push_back(path.string());
     runTool(argv);
     std::filesystem::remove(upright);

@@ -26,6 +26,7 @@ struct VideoFixture {
     // `quickTimeMetadata`.
     std::vector<std::pair<std::string, std::string>> metadata;
     bool quickTimeMetadata = false;  // -movflags use_metadata_tags: every key as QuickTime metadata
+    bool fastStart = false;          // -movflags +faststart: the index before the media data
     std::string creationTime;        // the movie header's time ("2024-03-01T10:20:30Z"); empty: none
     std::string transfer;            // "smpte2084" (PQ) or "arib-std-b67" (HLG): 10-bit BT.2020
     int audioChannels = 0;           // 0: no sound; 1, 2, 6, ...: a 440 Hz tone in AAC
