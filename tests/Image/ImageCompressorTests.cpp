@@ -153,8 +153,8 @@ void fromPNG(const std::filesystem::path& file, const std::string& extension) {
     std::filesystem::remove(png);
 }
 
-const PictureSpec largeNoisy{800, 600, true};
-const PictureSpec smallClean{320, 200};
+const PictureRecipe largeNoisy{800, 600, true};
+const PictureRecipe smallClean{320, 200};
 
 INSTANTIATE_TEST_SUITE_P(
     ImageCompressor, ImageSmartRouting,

@@ -15,14 +15,14 @@ const std::vector<std::string> gpsArguments{"-GPSLatitude=37.3318", "-GPSLatitud
                                             "-GPSLongitudeRef=W"};
 
 // ImageMagick arguments that draw a picture: a colour gradient, grain, a red corner.
-std::vector<std::string> picture(const PictureSpec& spec) {
-    std::vector<std::string> argv{"convert", "-size", std::to_string(spec.width) + "x" + std::to_string(spec.height),
+std::vector<std::string> picture(const PictureRecipe& recipe) {
+    std::vector<std::string> argv{"convert", "-size", std::to_string(recipe.width) + "x" + std::to_string(recipe.height),
                                   "gradient:#3070c0-#e0b050"};
-    if (spec.noisy) argv.insert(argv.end(), {"-attenuate", "0.6", "+noise", "Gaussian"});
-    if (spec.redTopLeft)
+    if (recipe.noisy) argv.insert(argv.end(), {"-attenuate", "0.6", "+noise", "Gaussian"});
+    if (recipe.redTopLeft)
         argv.insert(argv.end(), {"-fill", "red", "-draw",
-                                 "rectangle 0,0 " + std::to_string(spec.width / 5 - 1) + "," +
-                                     std::to_string(spec.height / 5 - 1)});
+                                 "rectangle 0,0 " + std::to_string(recipe.width / 5 - 1) + "," +
+                                     std::to_string(recipe.height / 5 - 1)});
     return argv;
 }
 
@@ -35,31 +35,31 @@ void exiftool(const std::filesystem::path& file, std::vector<std::string> tags) 
 
 } // namespace
 
-std::filesystem::path makeJPEG(const std::filesystem::path& file, const JPEGSpec& spec) {
-    auto argv = picture(spec.picture);
-    argv.insert(argv.end(), {"-quality", spec.coarse ? "5" : "95", "JPEG:" + file.string()});
+std::filesystem::path makeJPEG(const std::filesystem::path& file, const JPEGRecipe& recipe) {
+    auto argv = picture(recipe.picture);
+    argv.insert(argv.end(), {"-quality", recipe.coarse ? "5" : "95", "JPEG:" + file.string()});
     runTool(argv);
-    if (spec.colourProfile) {
+    if (recipe.colourProfile) {
         auto plain = file.string() + ".plain.jpg";
         std::filesystem::rename(file, plain);
         runTool({"vips", "copy", plain, file.string() + "[Q=95,profile=srgb]"});
         std::filesystem::remove(plain);
     }
     std::vector<std::string> tags;
-    if (spec.orientation != 1) tags.push_back("-Orientation=" + std::to_string(spec.orientation));
-    if (spec.gps) tags.insert(tags.end(), gpsArguments.begin(), gpsArguments.end());
-    if (spec.cameraTags) tags.insert(tags.end(), {"-Make=Vendor", "-Model=Cam 7"});
+    if (recipe.orientation != 1) tags.push_back("-Orientation=" + std::to_string(recipe.orientation));
+    if (recipe.gps) tags.insert(tags.end(), gpsArguments.begin(), gpsArguments.end());
+    if (recipe.cameraTags) tags.insert(tags.end(), {"-Make=Vendor", "-Model=Cam 7"});
     if (!tags.empty()) exiftool(file, tags);
     return file;
 }
 
-std::filesystem::path makePNG(const std::filesystem::path& file, const PNGSpec& spec) {
-    auto argv = picture(spec.picture);
-    if (spec.alpha == PNGAlpha::translucentPatch)
+std::filesystem::path makePNG(const std::filesystem::path& file, const PNGRecipe& recipe) {
+    auto argv = picture(recipe.picture);
+    if (recipe.alpha == PNGAlpha::translucentPatch)
         argv.insert(argv.end(), {"-alpha", "set", "-region", "20x20+10+10", "-channel", "A", "-evaluate", "set",
                                  "39.22%", "+channel"});
-    bool alpha = spec.alpha != PNGAlpha::none;
-    std::string type = spec.bitsPerSample == 16 ? (alpha ? "PNG64:" : "PNG48:") : (alpha ? "PNG32:" : "PNG24:");
+    bool alpha = recipe.alpha != PNGAlpha::none;
+    std::string type = recipe.bitsPerSample == 16 ? (alpha ? "PNG64:" : "PNG48:") : (alpha ? "PNG32:" : "PNG24:");
     argv.push_back(type + file.string());
     runTool(argv);
     return file;

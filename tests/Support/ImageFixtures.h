@@ -12,7 +12,7 @@ namespace TamsioTest {
 // command-line tools.
 
 // A test picture; `noisy` adds grain so that it compresses like a photo.
-struct PictureSpec {
+struct PictureRecipe {
     int width = 640;
     int height = 480;
     bool noisy = false;
@@ -22,25 +22,25 @@ struct PictureSpec {
 
 // A JPEG of high quality (or of the coarsest, far below what the engine writes), with optional
 // EXIF orientation, location, camera make and model, and an embedded sRGB colour profile.
-struct JPEGSpec {
-    PictureSpec picture;
+struct JPEGRecipe {
+    PictureRecipe picture;
     int orientation = 1;
     bool gps = false;
     bool cameraTags = false;
     bool colourProfile = false;
     bool coarse = false;
 };
-std::filesystem::path makeJPEG(const std::filesystem::path& file, const JPEGSpec& spec);
+std::filesystem::path makeJPEG(const std::filesystem::path& file, const JPEGRecipe& recipe);
 
 // A PNG: RGB, or RGBA that is fully opaque or has a 20 x 20 patch at alpha 100 (of 255);
 // 8 or 16 bits per sample.
 enum class PNGAlpha { none, opaque, translucentPatch };
-struct PNGSpec {
-    PictureSpec picture;
+struct PNGRecipe {
+    PictureRecipe picture;
     PNGAlpha alpha = PNGAlpha::none;
     int bitsPerSample = 8;
 };
-std::filesystem::path makePNG(const std::filesystem::path& file, const PNGSpec& spec);
+std::filesystem::path makePNG(const std::filesystem::path& file, const PNGRecipe& recipe);
 
 // Re-saves an image in the type of `to`'s extension (heic, tif, webp, jpg, png, or bmp).
 std::filesystem::path convertImage(const std::filesystem::path& from, const std::filesystem::path& to);
