@@ -1,6 +1,7 @@
 #include "VideoCore/Image/ImageCompressor.h"
 
 #include "VideoCore/Image/ImageSizeSearch.h"
+#include "VideoCore/Platform/FileAttributes.h"
 #include "VideoCore/Platform/ImageAtomicWrite.h"
 #include "VideoCore/Platform/ImageEncodingType.h"
 #include "VideoCore/Platform/ImageMetadataFilter.h"
@@ -13,7 +14,6 @@
 #include <cmath>
 #include <optional>
 #include <string_view>
-#include <sys/stat.h>
 
 namespace VideoCore {
 
@@ -102,11 +102,7 @@ const std::set<std::string, std::less<>>& ImageCompressor::supportedExtensions()
     return extensions;
 }
 
-std::int64_t ImageCompressor::fileSize(const std::filesystem::path& url) {
-    struct stat status;
-    if (::stat(url.c_str(), &status) != 0) return 0;
-    return static_cast<std::int64_t>(status.st_size);
-}
+std::int64_t ImageCompressor::fileSize(const std::filesystem::path& url) { return fileSizeAttribute(url).value_or(0); }
 
 ImageInspection ImageCompressor::inspect(const std::filesystem::path& url) const {
     std::int64_t size = fileSize(url);
