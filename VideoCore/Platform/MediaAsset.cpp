@@ -3,6 +3,7 @@
 #include "VideoCore/Metadata/InternetDateTime.h"
 #include "VideoCore/Metadata/MetadataIdentifiers.h"
 #include "VideoCore/Platform/FFmpegRAII.h"
+#include "VideoCore/Platform/LocalInput.h"
 #include "VideoCore/Platform/MetadataKeyTable.h"
 
 extern "C" {
@@ -19,36 +20,9 @@ namespace VideoCore {
 
 namespace {
 
-// A call interrupted by a signal is tried again; only a steady stream of signals gives up.
-constexpr int maxInterruptedAttempts = 64;
-
-template <typename Call>
-int retryingInterrupted(Call call) {
-    int result = call();
-    for (int attempt = 1; result == AVERROR(EINTR) && attempt < maxInterruptedAttempts; ++attempt) result = call();
-    return result;
-}
-
 ffmpeg::InputFormatContext openInput(const std::filesystem::path& url) {
-    // The path is always a local file: the "file:" prefix keeps a name such as "pipe:0" or
-    // "http://..." from selecting another protocol, and the allow-list keeps a playlist or
-    // reference inside the file from reaching out to one.
-    const std::string locator = "file:" + url.string();
-    AVFormatContext* raw = nullptr;
-    int result = retryingInterrupted([&] {
-        AVDictionary* options = nullptr;
-        int set = av_dict_set(&options, "protocol_whitelist", "file", 0);
-        ffmpeg::Dictionary owner(options);
-        if (set < 0) return set;
-        raw = nullptr;
-        options = owner.release();
-        int opened = avformat_open_input(&raw, locator.c_str(), nullptr, &options);
-        owner.reset(options);
-        return opened;
-    });
-    ffmpeg::check(result);
-    ffmpeg::InputFormatContext context(raw);
-    ffmpeg::check(retryingInterrupted([&] { return avformat_find_stream_info(context.get(), nullptr); }));
+    ffmpeg::InputFormatContext context = ffmpeg::openLocalInput(url);
+    ffmpeg::check(ffmpeg::retryingTransient([&] { return avformat_find_stream_info(context.get(), nullptr); }));
     return context;
 }
 

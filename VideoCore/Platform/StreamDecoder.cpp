@@ -1,12 +1,12 @@
 #include "VideoCore/Platform/StreamDecoder.h"
 
+#include "VideoCore/Platform/LocalInput.h"
+
 #include <cmath>
 
 namespace VideoCore {
 
 namespace {
-
-bool isRetryable(int result) { return result == AVERROR(EINTR) || result == AVERROR(EAGAIN); }
 
 bool lacksStreamParameters(const AVCodecParameters& parameters) {
     if (parameters.codec_id == AV_CODEC_ID_NONE) return true;
@@ -16,21 +16,16 @@ bool lacksStreamParameters(const AVCodecParameters& parameters) {
 
 } // namespace
 
-StreamDecoder::StreamDecoder(const std::filesystem::path& url, int streamIndex) : packet_(ffmpeg::makePacket()) {
-    AVFormatContext* raw = nullptr;
-    int result;
-    do {
-        result = avformat_open_input(&raw, url.c_str(), nullptr, nullptr);
-    } while (isRetryable(result));
-    ffmpeg::check(result);
-    input_.reset(raw);
+StreamDecoder::StreamDecoder(const std::filesystem::path& url, int streamIndex)
+    : input_(ffmpeg::openLocalInput(url)), packet_(ffmpeg::makePacket()) {
     if (streamIndex < 0 || static_cast<unsigned>(streamIndex) >= input_->nb_streams)
         throw PlatformError("The track is not in the file", "FFmpeg", AVERROR_STREAM_NOT_FOUND);
     for (unsigned i = 0; i < input_->nb_streams; ++i)
         if (static_cast<int>(i) != streamIndex) input_->streams[i]->discard = AVDISCARD_ALL;
     stream_ = input_->streams[streamIndex];
     // Containers with a full header (MOV, MP4) describe the stream already; only probe the others.
-    if (lacksStreamParameters(*stream_->codecpar)) ffmpeg::check(avformat_find_stream_info(input_.get(), nullptr));
+    if (lacksStreamParameters(*stream_->codecpar))
+        ffmpeg::check(ffmpeg::retryingTransient([&] { return avformat_find_stream_info(input_.get(), nullptr); }));
 
     const AVCodec* codec = avcodec_find_decoder(stream_->codecpar->codec_id);
     if (!codec) throw PlatformError("No decoder for the track's format", "FFmpeg", AVERROR_DECODER_NOT_FOUND);
@@ -58,6 +53,8 @@ bool StreamDecoder::receiveFrame(AVFrame* frame) {
         }
         if (result == AVERROR_EOF) return false;
         if (result != AVERROR(EAGAIN)) throw ffmpeg::makeError(result);
+        // The decoder needs more input before its next frame; each round sends a packet or the
+        // end of the stream, so the loop ends with the file.
         sendNextPacket();
     }
 }
@@ -65,8 +62,7 @@ bool StreamDecoder::receiveFrame(AVFrame* frame) {
 void StreamDecoder::sendNextPacket() {
     if (flushed_) throw PlatformError("The decoder stopped before its end", "FFmpeg", AVERROR_BUG);
     for (;;) {
-        int result = av_read_frame(input_.get(), packet_.get());
-        if (isRetryable(result)) continue;
+        int result = ffmpeg::retryingTransient([&] { return av_read_frame(input_.get(), packet_.get()); });
         if (result == AVERROR_EOF) {
             flushed_ = true;
             ffmpeg::check(avcodec_send_packet(decoder_.get(), nullptr));
@@ -82,6 +78,7 @@ void StreamDecoder::sendNextPacket() {
             av_packet_unref(packet_.get());
             throw PlatformError("The file ends in the middle of its media data", "FFmpeg", AVERROR_INVALIDDATA);
         }
+        // The decoder has just asked for input, so it takes this packet: EAGAIN here is an error.
         result = avcodec_send_packet(decoder_.get(), packet_.get());
         av_packet_unref(packet_.get());
         ffmpeg::check(result);

@@ -8,8 +8,8 @@ namespace VideoCore {
 
 // Demuxes one stream of a file with a demuxer of its own (the file's other streams are skipped)
 // and decodes it. Each reader output has one, so tracks never wait on each other's packets.
-// Every failure is a PlatformError; a file that ends early or a damaged packet is a failure, never
-// an early end of the track.
+// The path is opened as a local file, as MediaAsset opens it. Every failure is a PlatformError; a
+// file that ends early or a damaged packet is a failure, never an early end of the track.
 class StreamDecoder {
 public:
     StreamDecoder(const std::filesystem::path& url, int streamIndex);
