@@ -29,15 +29,15 @@ struct RemuxedFile {
     std::int64_t sizeBytes;
 };
 
-// Copies the first video track and the first audio track unchanged into a new MP4 file. Throws
-// the asset's loading error, and VideoCompressionError::cancelled when the task is cancelled
-// during the copy; every other failure gives nothing, and no file is left behind.
+// Copies the first video track and the first audio track of the opened source unchanged into a
+// new MP4 file. Throws VideoCompressionError::cancelled when the task is cancelled during the
+// copy; every other failure gives nothing, and no file is left behind.
 std::optional<RemuxedFile> attemptLosslessRemuxToMP4(const VideoMetadataInspector& inspector,
-                                                     const std::filesystem::path& sourceURL,
+                                                     std::shared_ptr<MediaAsset> asset,
                                                      const VideoInspection& inspection, MetadataPolicy policy,
                                                      const ProgressCallback& onProgress,
                                                      const CancellationToken& cancellation) {
-    auto asset = std::make_shared<MediaAsset>(sourceURL);
+    const std::filesystem::path sourceURL = asset->url();
     const auto videoTracks = asset->tracks(AssetTrack::MediaType::video);
     if (videoTracks.empty()) return std::nullopt;
     const auto audioTracks = asset->tracks(AssetTrack::MediaType::audio);
@@ -51,7 +51,7 @@ std::optional<RemuxedFile> attemptLosslessRemuxToMP4(const VideoMetadataInspecto
     std::shared_ptr<PassthroughReader> reader;
     std::shared_ptr<PassthroughWriter> writer;
     try {
-        reader = PassthroughReader::create(asset);
+        reader = PassthroughReader::create(std::move(asset));
         writer = PassthroughWriter::create(output.path(), VideoContainerFormat::mp4);
     } catch (const PlatformError&) {
         return std::nullopt;
@@ -131,11 +131,13 @@ CompressionResult HardwareVideoCompressor::convertToMP4(const std::filesystem::p
                                                         const ProgressCallback& onProgress,
                                                         const CancellationToken& cancellation) const {
     const auto start = std::chrono::steady_clock::now();
-    const VideoInspection source = inspector.inspect(sourceURL);
+    // The source is opened once: the inspection and the copy read the same demuxer.
+    auto asset = std::make_shared<MediaAsset>(sourceURL, MediaAsset::PacketReading::asStored);
+    const VideoInspection source = inspector.inspect(*asset);
 
     std::optional<RemuxedFile> remuxed;
     try {
-        remuxed = attemptLosslessRemuxToMP4(inspector, sourceURL, source, policy, onProgress, cancellation);
+        remuxed = attemptLosslessRemuxToMP4(inspector, std::move(asset), source, policy, onProgress, cancellation);
     } catch (const std::exception&) {
         // Whatever stopped the remux, a cancellation included, the transcode decides the outcome.
     }

@@ -35,9 +35,10 @@ void addPipeIfCopyable(PassthroughReader& reader, PassthroughWriter& writer, con
 LosslessMetadataScrubResult HardwareVideoCompressor::stripMetadataLosslessly(const std::filesystem::path& sourceURL,
                                                                              MetadataPolicy policy,
                                                                              const CancellationToken& cancellation) const {
-    const VideoInspection source = inspector.inspect(sourceURL);
+    // The source is opened once: the inspection and the copy read the same demuxer.
+    auto asset = std::make_shared<MediaAsset>(sourceURL, MediaAsset::PacketReading::asStored);
+    const VideoInspection source = inspector.inspect(*asset);
 
-    auto asset = std::make_shared<MediaAsset>(sourceURL);
     const auto videoTracks = asset->tracks(AssetTrack::MediaType::video);
     if (videoTracks.empty()) throw VideoCompressionError::noVideoTrack();
     const auto audioTracks = asset->tracks(AssetTrack::MediaType::audio);

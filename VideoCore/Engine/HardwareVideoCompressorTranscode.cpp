@@ -89,7 +89,9 @@ std::filesystem::path HardwareVideoCompressor::executeTranscodePipeline(const Tr
                                               plan.container);
 
     // Configuring. The name is taken exclusively now, so from here on the file is ours to delete.
-    const std::string extension = "." + std::string(fileExtension(plan.container));
+    // Appended rather than concatenated: g++ 12 at -O3 misreads "." + string as an overlapping copy.
+    std::string extension = ".";
+    extension += fileExtension(plan.container);
     TemporaryFileGuard output(createUniqueFile(temporaryDirectory(),
                                                parameters.timeRange ? "Tamsio_Preview_" : "Tamsio_", 8, extension));
     std::shared_ptr<TranscodeReader> reader;

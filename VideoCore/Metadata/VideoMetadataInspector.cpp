@@ -62,8 +62,11 @@ std::optional<Date> itemDate(const MetadataItem& item) {
 } // namespace
 
 VideoInspection VideoMetadataInspector::inspect(const std::filesystem::path& url) const {
-    const MediaAsset asset(url);
+    return inspect(MediaAsset(url));
+}
 
+VideoInspection VideoMetadataInspector::inspect(const MediaAsset& asset) const {
+    const std::filesystem::path& url = asset.url();
     auto videoTracks = asset.tracks(AssetTrack::MediaType::video);
     if (videoTracks.empty()) throw VideoCompressionError::noVideoTrack();
     const AssetTrack& video = videoTracks.front();

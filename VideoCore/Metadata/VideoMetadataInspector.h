@@ -17,6 +17,8 @@
 
 namespace VideoCore {
 
+class MediaAsset;
+
 // Reads what the engine needs to know about a video file, and holds the one set of rules by which
 // every video writer decides which metadata items a new file keeps. A value without fields: any
 // number of inspections may run at once on any threads.
@@ -26,6 +28,8 @@ public:
     // as media, VideoCompressionError::noVideoTrack without a video track and
     // VideoCompressionError::invalidDuration for a duration that is not finite and positive.
     VideoInspection inspect(const std::filesystem::path& url) const;
+    // The same for a file already opened, so that a pass reading it next needs no second open.
+    VideoInspection inspect(const MediaAsset& asset) const;
 
     // The items a new file in `container` keeps of `from` under `policy`, in source order, with a
     // creation-date item for `creationDate` appended when no source item is a creation date.

@@ -20,8 +20,17 @@ namespace VideoCore {
 
 namespace {
 
-ffmpeg::InputFormatContext openInput(const std::filesystem::path& url) {
+// The demuxer of the ISO base media family, whose sample tables give every packet's bounds and times.
+bool storesWholeSamples(const AVInputFormat& format) {
+    return std::string_view(format.name) == "mov,mp4,m4a,3gp,3g2,mj2";
+}
+
+ffmpeg::InputFormatContext openInput(const std::filesystem::path& url, MediaAsset::PacketReading packetReading) {
     ffmpeg::InputFormatContext context = ffmpeg::openLocalInput(url);
+    // Set before the stream probe, which would otherwise attach a parser to every stream.
+    if (packetReading == MediaAsset::PacketReading::asStored && storesWholeSamples(*context->iformat)) {
+        context->flags |= AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN;
+    }
     ffmpeg::check(ffmpeg::retryingTransient([&] { return avformat_find_stream_info(context.get(), nullptr); }));
     return context;
 }
@@ -129,8 +138,8 @@ void MediaAsset::ContextCloser::operator()(AVFormatContext* context) const noexc
     avformat_close_input(&context);
 }
 
-MediaAsset::MediaAsset(const std::filesystem::path& url) : url_(url) {
-    context_.reset(openInput(url).release());
+MediaAsset::MediaAsset(const std::filesystem::path& url, PacketReading packetReading) : url_(url) {
+    context_.reset(openInput(url, packetReading).release());
     const AVFormatContext& context = *context_;
 
     durationSeconds_ = context.duration == AV_NOPTS_VALUE ? std::numeric_limits<double>::quiet_NaN()

@@ -20,7 +20,13 @@ namespace VideoCore {
 // a plain value afterwards. Interrupted system calls are retried inside, never reported.
 class MediaAsset {
 public:
-    explicit MediaAsset(const std::filesystem::path& url);
+    // How the packets of `formatContext()` come out. `parsed` runs each through its codec's
+    // parser, as decoding wants; `asStored` hands out the samples of an MOV/MP4-family file exactly
+    // as its sample table lists them, without that per-packet work, for passes that copy them
+    // unchanged. Other containers are always parsed: their packets need not be whole samples.
+    enum class PacketReading { parsed, asStored };
+
+    explicit MediaAsset(const std::filesystem::path& url, PacketReading packetReading = PacketReading::parsed);
     ~MediaAsset();
     MediaAsset(MediaAsset&&) noexcept;
     MediaAsset& operator=(MediaAsset&&) noexcept;
