@@ -5,6 +5,7 @@
 
 #include "VideoCore/Engine/SerialTranscodeCoordinator.h"
 #include "VideoCore/Models/VideoCompressionError.h"
+#include "VideoCore/Platform/LargeAllocationReuse.h"
 #include "VideoCore/Platform/MediaAsset.h"
 #include "VideoCore/Platform/PassthroughConnection.h"
 #include "VideoCore/Platform/PassthroughReader.h"
@@ -76,6 +77,8 @@ std::optional<RemuxedFile> attemptLosslessRemuxToMP4(const VideoMetadataInspecto
         return std::nullopt;
     }
 
+    // Every sample gets a buffer of its own from the demuxer; these are kept warm for the next.
+    const LargeAllocationReuse sampleMemory;
     auto coordinator = SerialTranscodeCoordinator::create(
         reader, writer, std::move(pipes), 0, std::max(inspection.durationSeconds, minimumProgressDurationSeconds), 0, 1,
         onProgress);

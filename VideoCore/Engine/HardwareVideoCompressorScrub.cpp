@@ -5,6 +5,7 @@
 
 #include "VideoCore/Engine/SerialTranscodeCoordinator.h"
 #include "VideoCore/Models/VideoCompressionError.h"
+#include "VideoCore/Platform/LargeAllocationReuse.h"
 #include "VideoCore/Platform/MediaAsset.h"
 #include "VideoCore/Platform/PassthroughConnection.h"
 #include "VideoCore/Platform/PassthroughReader.h"
@@ -74,6 +75,8 @@ LosslessMetadataScrubResult HardwareVideoCompressor::stripMetadataLosslessly(con
         throw VideoCompressionError::exportFailed(detailedError(writer->error()));
     }
 
+    // Every sample gets a buffer of its own from the demuxer; these are kept warm for the next.
+    const LargeAllocationReuse sampleMemory;
     auto coordinator = SerialTranscodeCoordinator::create(reader, writer, std::move(pipes), 0, source.durationSeconds,
                                                           0, 1, nullptr);
     if (coordinator->runUntilCompleteOrCancelled(cancellation)) throw VideoCompressionError::cancelled();

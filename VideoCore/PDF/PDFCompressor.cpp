@@ -6,7 +6,7 @@
 #include "VideoCore/Platform/PdfBitmap.h"
 #include "VideoCore/Platform/PdfDocument.h"
 #include "VideoCore/Platform/PdfImageDocumentWriter.h"
-#include "VideoCore/Platform/PdfRenderingMemory.h"
+#include "VideoCore/Platform/LargeAllocationReuse.h"
 #include "VideoCore/Platform/PlatformError.h"
 #include "VideoCore/Platform/TemporaryFiles.h"
 
@@ -55,7 +55,7 @@ PDFCompressionResult PDFCompressor::compress(const std::filesystem::path& source
     TemporaryFileGuard output(outputURL);
 
     const auto attempts = PDFRenderAttempt::ladder(request);
-    const PdfRenderingMemory renderingMemory;
+    const LargeAllocationReuse renderingMemory;
     std::int64_t outputSize = 0;
     for (std::size_t i = 0; i < attempts.size(); ++i) {
         // Each attempt rewrites the same exclusively created file from its start.

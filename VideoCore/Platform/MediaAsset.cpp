@@ -27,9 +27,10 @@ bool storesWholeSamples(const AVInputFormat& format) {
 
 ffmpeg::InputFormatContext openInput(const std::filesystem::path& url, MediaAsset::PacketReading packetReading) {
     ffmpeg::InputFormatContext context = ffmpeg::openLocalInput(url);
-    // Set before the stream probe, which would otherwise attach a parser to every stream.
+    // Set before the stream probe, which would otherwise attach a parser to every stream. The
+    // timestamp fill-in stays on: the probe needs the durations it gives to know when to stop.
     if (packetReading == MediaAsset::PacketReading::asStored && storesWholeSamples(*context->iformat)) {
-        context->flags |= AVFMT_FLAG_NOPARSE | AVFMT_FLAG_NOFILLIN;
+        context->flags |= AVFMT_FLAG_NOPARSE;
     }
     ffmpeg::check(ffmpeg::retryingTransient([&] { return avformat_find_stream_info(context.get(), nullptr); }));
     return context;

@@ -132,6 +132,8 @@ bool PassthroughReader::startReading() {
     for (unsigned int i = 0; i < state_->input->nb_streams; ++i) {
         if (state_->outputOfStream[i] < 0) state_->input->streams[i]->discard = AVDISCARD_ALL;
     }
+    // Unparsed samples carry the timing their sample table gives; filling it in again only costs.
+    if (state_->input->flags & AVFMT_FLAG_NOPARSE) state_->input->flags |= AVFMT_FLAG_NOFILLIN;
     state_->status = Status::reading;
     return true;
 }

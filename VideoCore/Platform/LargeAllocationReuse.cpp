@@ -1,4 +1,4 @@
-#include "VideoCore/Platform/PdfRenderingMemory.h"
+#include "VideoCore/Platform/LargeAllocationReuse.h"
 
 #include <malloc.h>
 #include <mutex>
@@ -7,10 +7,10 @@ namespace VideoCore {
 
 namespace {
 
-// Blocks up to this size come from the heap while drawing: a 4200 x 4200 bitmap and the largest
-// pictures real documents carry fit.
-constexpr int renderingMmapThreshold = 256 * 1024 * 1024;
-constexpr int renderingTrimThreshold = 512 * 1024 * 1024;
+// Blocks up to this size come from the heap within a scope: a 4200 x 4200 bitmap, the largest
+// pictures real documents carry and the largest video samples fit.
+constexpr int reuseMmapThreshold = 256 * 1024 * 1024;
+constexpr int reuseTrimThreshold = 512 * 1024 * 1024;
 // glibc's own starting values.
 constexpr int defaultMmapThreshold = 128 * 1024;
 constexpr int defaultTrimThreshold = 128 * 1024;
@@ -20,15 +20,15 @@ int liveScopes = 0;
 
 } // namespace
 
-PdfRenderingMemory::PdfRenderingMemory() {
+LargeAllocationReuse::LargeAllocationReuse() {
     std::lock_guard guard(scopesMutex);
     if (liveScopes++ == 0) {
-        mallopt(M_MMAP_THRESHOLD, renderingMmapThreshold);
-        mallopt(M_TRIM_THRESHOLD, renderingTrimThreshold);
+        mallopt(M_MMAP_THRESHOLD, reuseMmapThreshold);
+        mallopt(M_TRIM_THRESHOLD, reuseTrimThreshold);
     }
 }
 
-PdfRenderingMemory::~PdfRenderingMemory() {
+LargeAllocationReuse::~LargeAllocationReuse() {
     std::lock_guard guard(scopesMutex);
     if (--liveScopes == 0) {
         mallopt(M_MMAP_THRESHOLD, defaultMmapThreshold);
