@@ -1,6 +1,8 @@
 // Wall time of the lossless MOV-to-MP4 remux against FFmpeg's stream copy and a plain `cp` of the
-// same recording, in one run. The remux reads the file once and writes it once (plus the movie
-// header move that network-friendly files need), so it should stay within about twice `cp`.
+// same recording, in one run. The remux opens and reads the source once and writes every sample
+// once, then moves the movie header to the front as network-friendly files need (as ffmpeg's
+// +faststart does), and inspects what it wrote. `cp` is the floor: it copies inside the kernel,
+// where every sample of a remux has to pass through the muxer in user space.
 //
 // Usage: remux_benchmark [recording.mov]
 // Without a file, a recording of about 300 MB (1080p H.264 and AAC, 60 s) is made first.
@@ -39,10 +41,18 @@ bool run(const std::vector<std::string>& arguments) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The best wall time of a few runs: the least disturbed by whatever else the machine is doing.
+constexpr int runsPerContender = 5;
+
 double secondsOf(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double best = 0;
+    for (int run = 0; run < runsPerContender; ++run) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (run == 0 || seconds < best) best = seconds;
+    }
+    return best;
 }
 
 } // namespace
@@ -76,14 +86,16 @@ int main(int argc, char** argv) {
         run({"ffmpeg", "-v", "error", "-y", "-i", source.string(), "-map", "0", "-c", "copy", "-movflags",
              "+faststart", (folder / "ffmpeg-faststart.mp4").string()});
     });
-    CompressionResult result{};
+    bool remuxed = true;
     const double remuxSeconds = secondsOf([&] {
-        result = HardwareVideoCompressor().convertToMP4(source, MetadataPolicy::preserveTimeline,
-                                                        VideoCodecChoice::hevc);
+        const CompressionResult result = HardwareVideoCompressor().convertToMP4(
+            source, MetadataPolicy::preserveTimeline, VideoCodecChoice::hevc);
+        remuxed = remuxed && result.plan.warnings == std::vector<std::string>{"lossless_remux"};
+        std::error_code ignored;
+        std::filesystem::remove(result.outputURL, ignored);
     });
-    const bool remuxed = result.plan.warnings == std::vector<std::string>{"lossless_remux"};
 
-    std::printf("source                    %8.1f MB\n", megabytes);
+    std::printf("source                    %8.1f MB (best of %d runs each)\n", megabytes, runsPerContender);
     std::printf("cp                        %8.3f s\n", cpSeconds);
     std::printf("ffmpeg -c copy            %8.3f s\n", ffmpegSeconds);
     std::printf("ffmpeg -c copy +faststart %8.3f s\n", ffmpegFastStartSeconds);
@@ -93,7 +105,6 @@ int main(int argc, char** argv) {
     std::printf("remux / ffmpeg +faststart %8.2f x\n", remuxSeconds / ffmpegFastStartSeconds);
 
     std::error_code ignored;
-    std::filesystem::remove(result.outputURL, ignored);
     std::filesystem::remove_all(folder, ignored);
     return remuxed ? 0 : 1;
 }

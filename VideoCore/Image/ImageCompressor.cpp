@@ -180,8 +180,9 @@ ImageCompressionResult ImageCompressor::compress(const std::filesystem::path& so
     // 6. Write the bytes once, under a fresh name of our own.
     std::string prefix = sourceURL.stem().string();
     prefix += outputNameMarker;
-    TemporaryFileGuard outputFile(createUniqueFile(temporaryDirectory(), prefix, outputNameUUIDCharacters,
-                                                   "." + std::string(output.extension)));
+    std::string extension = "."; // appended, not concatenated: see the transcode's output name
+    extension += output.extension;
+    TemporaryFileGuard outputFile(createUniqueFile(temporaryDirectory(), prefix, outputNameUUIDCharacters, extension));
     writeImageFileAtomically(outputFile.path(), encoded->data(), encoded->size());
     std::filesystem::path outputURL = outputFile.release();
 

@@ -1,6 +1,7 @@
 #include "VideoCore/Platform/PassthroughReader.h"
 
 #include "VideoCore/Platform/FFmpegRAII.h"
+#include "VideoCore/Platform/LocalInput.h"
 #include "VideoCore/Platform/PassthroughReaderOutput.h"
 
 #include <deque>
@@ -63,8 +64,7 @@ struct PassthroughReader::State {
     // Reads one packet into its output's queue; false at the end of the file or on failure.
     bool readOnePacket() {
         for (;;) {
-            int result = av_read_frame(input, packet.get());
-            if (result == AVERROR(EAGAIN) || result == AVERROR(EINTR)) continue;
+            const int result = ffmpeg::retryingTransient([&] { return av_read_frame(input, packet.get()); });
             if (result == AVERROR_EOF) {
                 checkEndOfFile();
                 return false;
