@@ -4,9 +4,12 @@
 #include "VideoCore/Platform/VipsRAII.h"
 #include "VideoCore/Platform/VipsRuntime.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace VideoCore {
 
@@ -79,6 +82,58 @@ int orientationOf(VipsImage* image) {
     return 1;
 }
 
+// libvips 8.14's HEIF loader attaches its EXIF, XMP and colour-profile blobs without owning their
+// bytes: they belong to the loader's own image and are freed when it closes, while every image
+// that copied its metadata still points at them. The encoders then read freed memory: the EXIF
+// block came out rebuilt from scratch and the colour profile broken. So, while the loader is still
+// open, every blob of `image` is given bytes of its own.
+//
+// Setting "exif-data" makes libvips parse it again, which re-creates the fields a loader removed
+// (the EXIF orientation of an image already turned upright) and resets the resolution. So every
+// metadata field is set again in its old order with its old value, the fields the parse added are
+// removed and the resolution is put back: the image ends with the same fields, in the same order,
+// as the encoders' output depends on it.
+void ownMetadataBlobs(VipsImage* image) {
+    struct Field {
+        std::string name;
+        vips::ValuePtr value;
+    };
+    std::vector<Field> fields;
+    bool hasBlob = false;
+    vips::FieldNames names(vips_image_get_fields(image));
+    for (gchar** name = names.get(); name && *name; ++name) {
+        auto value = vips::newValue();
+        if (vips_image_get(image, *name, value.get()) != 0) {
+            vips::clearError();
+            continue;
+        }
+        hasBlob = hasBlob || G_VALUE_TYPE(value.get()) == VIPS_TYPE_BLOB;
+        fields.push_back({*name, std::move(value)});
+    }
+    if (!hasBlob) return;
+
+    double xres = image->Xres;
+    double yres = image->Yres;
+    for (const auto& [name, value] : fields) {
+        // Header fields (width, format, ...) are not metadata and cannot be removed.
+        if (!vips_image_remove(image, name.c_str())) continue;
+        if (G_VALUE_TYPE(value.get()) == VIPS_TYPE_BLOB) {
+            std::size_t length = 0;
+            const void* data = vips_value_get_blob(value.get(), &length);
+            vips_image_set_blob_copy(image, name.c_str(), data, length);
+        } else {
+            vips_image_set(image, name.c_str(), value.get());
+        }
+    }
+    vips::FieldNames now(vips_image_get_fields(image));
+    for (gchar** name = now.get(); name && *name; ++name) {
+        auto isOld = [&](const Field& field) { return field.name == *name; };
+        if (std::none_of(fields.begin(), fields.end(), isOld)) vips_image_remove(image, *name);
+    }
+    image->Xres = xres;
+    image->Yres = yres;
+}
+
 // Forces the pixels into memory; a truncated or corrupt file fails here rather than later.
 std::optional<VipsDecodedImage> decodeIntoMemory(VipsImage* lazy) {
     vips::ImagePtr owner(lazy);
@@ -91,6 +146,7 @@ std::optional<VipsDecodedImage> decodeIntoMemory(VipsImage* lazy) {
         vips::clearError();
         return std::nullopt;
     }
+    ownMetadataBlobs(decoded);
     return VipsDecodedImage(decoded);
 }
 

@@ -21,9 +21,20 @@ struct GStrvFree {
     void operator()(gchar** strings) const noexcept { g_strfreev(strings); }
 };
 
+struct GValueRelease {
+    void operator()(GValue* value) const noexcept {
+        if (G_IS_VALUE(value)) g_value_unset(value);
+        delete value;
+    }
+};
+
 using ImagePtr = std::unique_ptr<VipsImage, GObjectUnref>;
 using SourcePtr = std::unique_ptr<VipsSource, GObjectUnref>;
 using FieldNames = std::unique_ptr<gchar*, GStrvFree>;
+using ValuePtr = std::unique_ptr<GValue, GValueRelease>;
+
+// An empty value, ready for a getter to initialise.
+inline ValuePtr newValue() { return ValuePtr(new GValue(G_VALUE_INIT)); }
 
 // libvips keeps an error text per thread; every failure of ours ends by clearing it, so a later,
 // unrelated failure never reports a stale message.
