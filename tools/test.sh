@@ -21,9 +21,6 @@ if [ "${TAMSIO_SKIP_SANITIZERS:-}" != 1 ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
   export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-  # libvips 8.14's HEIC saver frees its EXIF blob while a worker thread still copies it (a
-  # use-after-free inside libvips, seen only under AddressSanitizer); HEIC cases run in the plain
-  # build only until that is worked around.
-  (cd "$sanitized" && ctest --output-on-failure -j "$jobs" -E 'HEIC' ${TAMSIO_CTEST_ARGS:-}) || status=1
+  (cd "$sanitized" && ctest --output-on-failure -j "$jobs" ${TAMSIO_CTEST_ARGS:-}) || status=1
 fi
 exit $status
