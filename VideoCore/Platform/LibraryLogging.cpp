@@ -3,6 +3,8 @@
 #include "VideoCore/Platform/FFmpegRAII.h"
 
 #include <glib.h>
+
+#include <atomic>
 #include <mutex>
 
 namespace VideoCore {
@@ -13,6 +15,12 @@ void discardFFmpegLog(void*, int, const char*, va_list) {}
 
 void discardGLibLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
+std::atomic<std::uint64_t> vipsWarnings{0};
+
+void countVipsWarning(const gchar*, GLogLevelFlags level, const gchar*, gpointer) {
+    if (level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING)) ++vipsWarnings;
+}
+
 } // namespace
 
 void silenceLibraryLogging() {
@@ -21,12 +29,14 @@ void silenceLibraryLogging() {
         av_log_set_level(AV_LOG_QUIET);
         av_log_set_callback(discardFFmpegLog);
         g_log_set_default_handler(discardGLibLog, nullptr);
-        for (const char* domain : {"VIPS", "Poppler", "GLib", "GLib-GObject", "GModule"}) {
-            g_log_set_handler(domain, static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL |
-                                                                  G_LOG_FLAG_RECURSION),
-                              discardGLibLog, nullptr);
-        }
+        constexpr auto allLevels =
+            static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
+        g_log_set_handler("VIPS", allLevels, countVipsWarning, nullptr);
+        for (const char* domain : {"Poppler", "GLib", "GLib-GObject", "GModule"})
+            g_log_set_handler(domain, allLevels, discardGLibLog, nullptr);
     });
 }
+
+std::uint64_t libvipsWarningCount() noexcept { return vipsWarnings.load(); }
 
 } // namespace VideoCore

@@ -1,9 +1,16 @@
 #pragma once
 
+#include <cstdint>
+
 namespace VideoCore {
 
 // Silences the media libraries' own logging (FFmpeg, GLib for vips and poppler). Neither program
 // writes a log, and standard output is the MCP channel. Safe to call more than once.
 void silenceLibraryLogging();
+
+// How many warnings libvips has raised in this process so far, on any thread, once logging is
+// silenced. A caller compares the count before and after a libvips call to learn whether libvips
+// may have warned during it.
+std::uint64_t libvipsWarningCount() noexcept;
 
 } // namespace VideoCore

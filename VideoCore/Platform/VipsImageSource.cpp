@@ -1,12 +1,14 @@
 #include "VideoCore/Platform/VipsImageSource.h"
 
 #include "VideoCore/Platform/ImageTIFFGPSProbe.h"
+#include "VideoCore/Platform/LibraryLogging.h"
 #include "VideoCore/Platform/VipsRAII.h"
 #include "VideoCore/Platform/VipsRuntime.h"
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,20 +136,53 @@ void ownMetadataBlobs(VipsImage* image) {
     image->Yres = yres;
 }
 
-// Forces the pixels into memory; a truncated or corrupt file fails here rather than later.
-std::optional<VipsDecodedImage> decodeIntoMemory(VipsImage* lazy) {
-    vips::ImagePtr owner(lazy);
-    if (!lazy) {
-        vips::clearError();
-        return std::nullopt;
+// Computes every pixel of `lazy` on the calling thread alone, a few lines at a time from the top
+// (the order a loader reading its file front to back needs), straight into a new memory image.
+vips::ImagePtr pullIntoMemory(VipsImage* lazy) {
+    vips::ImagePtr memory(vips_image_new_memory());
+    if (!memory || vips_image_pipelinev(memory.get(), VIPS_DEMAND_STYLE_THINSTRIP, lazy, nullptr) != 0 ||
+        vips_image_write_prepare(memory.get()) != 0)
+        return nullptr;
+    vips::RegionPtr from(vips_region_new(lazy));
+    vips::RegionPtr to(vips_region_new(memory.get()));
+    if (!from || !to) return nullptr;
+    int tileWidth = 0, tileHeight = 0, lines = 0;
+    vips_get_tile_size(lazy, &tileWidth, &tileHeight, &lines);
+    lines = std::max(lines, 1);
+    for (int top = 0; top < lazy->Ysize; top += lines) {
+        VipsRect strip{0, top, lazy->Xsize, std::min(lines, lazy->Ysize - top)};
+        if (vips_region_image(to.get(), &strip) != 0 || vips_region_prepare_to(from.get(), to.get(), &strip, 0, top) != 0)
+            return nullptr;
     }
-    VipsImage* decoded = vips_image_copy_memory(lazy);
+    return memory;
+}
+
+// Decodes the pixels of a pipeline that `makePipeline` builds (nothing when it cannot) into memory.
+// libvips copies on its worker threads, and when a loader fails on a strip of its file (a file cut
+// short) while several threads wait for that strip, libvips 8.14 hands them the strip blacked out
+// and the copy succeeds: a 96 x 64 JPEG cut in half decoded "fine" in about one run of three.
+// libvips warns whenever that happens, so a copy during which it warned is redone from a new
+// pipeline on the calling thread alone, where every failure of the loader is reported. When the
+// warning came from another thread's work, the redo only costs time.
+std::optional<VipsDecodedImage> decodeIntoMemory(const std::function<VipsImage*()>& makePipeline) {
+    vips::ImagePtr lazy(makePipeline());
+    vips::ImagePtr decoded;
+    if (lazy) {
+        auto warningsBefore = libvipsWarningCount();
+        decoded.reset(vips_image_copy_memory(lazy.get()));
+        if (decoded && libvipsWarningCount() != warningsBefore) {
+            decoded.reset();
+            lazy.reset(makePipeline());
+            if (lazy) decoded = pullIntoMemory(lazy.get());
+        }
+    }
     if (!decoded) {
         vips::clearError();
         return std::nullopt;
     }
-    ownMetadataBlobs(decoded);
-    return VipsDecodedImage(decoded);
+    // `lazy` keeps the loader open while the blobs are copied.
+    ownMetadataBlobs(decoded.get());
+    return VipsDecodedImage(decoded.release());
 }
 
 } // namespace
@@ -198,30 +233,34 @@ std::optional<VipsDecodedImage> VipsImageSource::createThumbnail(std::int64_t ma
     if (!withinPixelLimit() || maxPixelSize < 1) return std::nullopt;
     // libvips bounds sizes to 10,000,000; a larger limit never shrinks anything either way.
     int size = static_cast<int>(std::min<std::int64_t>(maxPixelSize, VIPS_MAX_COORD));
-    VipsImage* thumbnail = nullptr;
-    if (fileBytes_) {
-        vips_thumbnail_buffer(const_cast<char*>(fileBytes_->data()), fileBytes_->size(), &thumbnail, size, "height",
-                              size, "size", VIPS_SIZE_DOWN, "option_string", failOnTruncation, nullptr);
-    } else {
-        vips::SourcePtr file(vips_source_new_from_file(url_.c_str()));
-        if (file)
-            vips_thumbnail_source(file.get(), &thumbnail, size, "height", size, "size", VIPS_SIZE_DOWN,
-                                  "option_string", failOnTruncation, nullptr);
-    }
-    return decodeIntoMemory(thumbnail);
+    return decodeIntoMemory([&]() -> VipsImage* {
+        VipsImage* thumbnail = nullptr;
+        if (fileBytes_) {
+            vips_thumbnail_buffer(const_cast<char*>(fileBytes_->data()), fileBytes_->size(), &thumbnail, size,
+                                  "height", size, "size", VIPS_SIZE_DOWN, "option_string", failOnTruncation, nullptr);
+        } else {
+            vips::SourcePtr file(vips_source_new_from_file(url_.c_str()));
+            if (file)
+                vips_thumbnail_source(file.get(), &thumbnail, size, "height", size, "size", VIPS_SIZE_DOWN,
+                                      "option_string", failOnTruncation, nullptr);
+        }
+        return thumbnail;
+    });
 }
 
 std::optional<VipsDecodedImage> VipsImageSource::createImage() const {
     if (!withinPixelLimit()) return std::nullopt;
-    VipsImage* image = nullptr;
-    if (fileBytes_) {
-        image = vips_image_new_from_buffer(fileBytes_->data(), fileBytes_->size(), "", "fail_on",
-                                           VIPS_FAIL_ON_TRUNCATED, nullptr);
-    } else {
+    // Read front to back: with random access the loader would first copy the whole file on
+    // libvips's worker threads, also when the decoding is redone on one thread.
+    return decodeIntoMemory([&]() -> VipsImage* {
+        if (fileBytes_)
+            return vips_image_new_from_buffer(fileBytes_->data(), fileBytes_->size(), "", "fail_on",
+                                              VIPS_FAIL_ON_TRUNCATED, "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
         vips::SourcePtr file(vips_source_new_from_file(url_.c_str()));
-        if (file) image = vips_image_new_from_source(file.get(), "", "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
-    }
-    return decodeIntoMemory(image);
+        if (!file) return nullptr;
+        return vips_image_new_from_source(file.get(), "", "fail_on", VIPS_FAIL_ON_TRUNCATED, "access",
+                                          VIPS_ACCESS_SEQUENTIAL, nullptr);
+    });
 }
 
 } // namespace VideoCore

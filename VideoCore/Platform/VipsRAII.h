@@ -30,6 +30,7 @@ struct GValueRelease {
 
 using ImagePtr = std::unique_ptr<VipsImage, GObjectUnref>;
 using SourcePtr = std::unique_ptr<VipsSource, GObjectUnref>;
+using RegionPtr = std::unique_ptr<VipsRegion, GObjectUnref>;
 using FieldNames = std::unique_ptr<gchar*, GStrvFree>;
 using ValuePtr = std::unique_ptr<GValue, GValueRelease>;
 

@@ -22,6 +22,15 @@ struct BadInputCase {
     bool inspectable;
 };
 
+// Writes the first half of a noisy JPEG of the given size.
+std::function<void(const std::filesystem::path&)> truncatedJPEG(int width, int height) {
+    return [=](const std::filesystem::path& file) {
+        auto whole = makeJPEG(file.string() + ".whole.jpg", {{width, height, true}});
+        makeTruncatedCopy(whole, file);
+        std::filesystem::remove(whole);
+    };
+}
+
 class ImageBadInputs : public ImageCompressorTest, public testing::WithParamInterface<BadInputCase> {};
 
 TEST_P(ImageBadInputs, AreUndecodableAndLeaveNothingBehind) {
@@ -60,13 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"PDFNamedPNG", "document.png", [](const auto& f) { makePDF(f); }, false},
         BadInputCase{"TextStartingLikeBMP", "fake.bmp", [](const auto& f) { writeFile(f, "BM is not a bitmap\n"); },
                      false},
-        BadInputCase{"TruncatedJPEG", "cut.jpg",
-                     [](const auto& f) {
-                         auto whole = makeJPEG(f.string() + ".whole.jpg", {{1280, 720, true}});
-                         makeTruncatedCopy(whole, f);
-                         std::filesystem::remove(whole);
-                     },
-                     true},
+        BadInputCase{"TruncatedJPEG", "cut.jpg", truncatedJPEG(1280, 720), true},
+        // A picture this small is decoded by a few of libvips's worker threads at once, which could
+        // lose the loader's failure on the cut strip and compress it "successfully".
+        BadInputCase{"SmallTruncatedJPEG", "small cut.jpg", truncatedJPEG(96, 64), true},
         // 21000 x 21000 is 441 megapixels, past the decoding limit, in a file of about 60 KB.
         BadInputCase{"DecompressionBomb", "bomb.png", [](const auto& f) { makeDecompressionBomb(f, 21000); }, true}),
     [](const auto& info) { return info.param.name; });
