@@ -25,9 +25,14 @@ for target in "${targets[@]}"; do
   [ -d "$root/fuzz/corpus/$target" ] && cp -r "$root/fuzz/corpus/$target/." "$corpus/"
   echo "== $target (${seconds}s)"
   # Run in an empty folder: relative paths that a fuzzed tool call may name resolve there.
-  if ! (cd "$scratch" && ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/fuzz_$target" "$corpus" \
+  log=$scratch/$target.log
+  if (cd "$scratch" && ASAN_OPTIONS=detect_leaks=1 "$build/fuzz/fuzz_$target" "$corpus" \
         -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 -artifact_prefix="$findings/" \
-        -print_final_stats=1 2>&1 | tail -n 12); then
+        -print_final_stats=1 >"$log" 2>&1); then
+    # The final coverage line and the run's totals.
+    grep -E '^#[0-9]+[[:space:]]+DONE|^stat::' "$log"
+  else
+    tail -n 60 "$log"
     status=1
   fi
 done
