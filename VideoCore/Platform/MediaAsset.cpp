@@ -20,16 +20,34 @@ namespace VideoCore {
 
 namespace {
 
-// The demuxer of the ISO base media family, whose sample tables give every packet's bounds and times.
-bool storesWholeSamples(const AVInputFormat& format) {
-    return std::string_view(format.name) == "mov,mp4,m4a,3gp,3g2,mj2";
+bool hasParser(AVCodecID codec) {
+    void* state = nullptr;
+    while (const AVCodecParser* parser = av_parser_iterate(&state)) {
+        for (int id : parser->codec_ids) {
+            if (id == codec) return true;
+        }
+    }
+    return false;
+}
+
+// Whether every packet of the file is one whole sample with its bounds and times from the sample
+// table: an ISO base media file whose streams are H.264, HEVC or AAC, or of a codec with no parser.
+// Other codecs (MP3, AC-3 and the like) may keep several frames in one stored sample.
+bool storesWholeSamples(const AVFormatContext& context) {
+    if (std::string_view(context.iformat->name) != "mov,mp4,m4a,3gp,3g2,mj2") return false;
+    for (unsigned i = 0; i < context.nb_streams; ++i) {
+        const AVCodecID codec = context.streams[i]->codecpar->codec_id;
+        const bool whole = codec == AV_CODEC_ID_H264 || codec == AV_CODEC_ID_HEVC || codec == AV_CODEC_ID_AAC;
+        if (!whole && hasParser(codec)) return false;
+    }
+    return true;
 }
 
 ffmpeg::InputFormatContext openInput(const std::filesystem::path& url, MediaAsset::PacketReading packetReading) {
     ffmpeg::InputFormatContext context = ffmpeg::openLocalInput(url);
     // Set before the stream probe, which would otherwise attach a parser to every stream. The
     // timestamp fill-in stays on: the probe needs the durations it gives to know when to stop.
-    if (packetReading == MediaAsset::PacketReading::asStored && storesWholeSamples(*context->iformat)) {
+    if (packetReading == MediaAsset::PacketReading::asStored && storesWholeSamples(*context)) {
         context->flags |= AVFMT_FLAG_NOPARSE;
     }
     ffmpeg::check(ffmpeg::retryingTransient([&] { return avformat_find_stream_info(context.get(), nullptr); }));

@@ -23,7 +23,8 @@ public:
     // How the packets of `formatContext()` come out. `parsed` runs each through its codec's
     // parser, as decoding wants; `asStored` hands out the samples of an MOV/MP4-family file exactly
     // as its sample table lists them, without that per-packet work, for passes that copy them
-    // unchanged. Other containers are always parsed: their packets need not be whole samples.
+    // unchanged. Other containers, and codecs whose stored samples may hold several frames, are
+    // always parsed.
     enum class PacketReading { parsed, asStored };
 
     explicit MediaAsset(const std::filesystem::path& url, PacketReading packetReading = PacketReading::parsed);
