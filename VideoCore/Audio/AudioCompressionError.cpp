@@ -1,24 +1,19 @@
 #include "VideoCore/Audio/AudioCompressionError.h"
 
-#include "VideoCore/Platform/NumberFormat.h"
-
 namespace VideoCore {
 
 AudioCompressionError AudioCompressionError::encodeFailed(std::string detail) {
-    AudioCompressionError error(Case::encodeFailed, "Audio compression failed: " + detail);
-    error.detail_ = std::move(detail);
-    return error;
+    std::string message = "Audio compression failed: " + detail;
+    return AudioCompressionError(Case::encodeFailed, std::move(message), std::move(detail));
 }
 
 AudioCompressionError AudioCompressionError::outputNotSmallerThanSource(std::int64_t originalBytes,
-                                                                        std::int64_t compressedBytes) {
-    AudioCompressionError error(Case::outputNotSmallerThanSource,
-                                "Audio file is already compact (" +
-                                    formatFixed(static_cast<double>(originalBytes) / 1'000'000, 1) + " MB \u2192 " +
-                                    formatFixed(static_cast<double>(compressedBytes) / 1'000'000, 1) + " MB).");
-    error.originalBytes_ = originalBytes;
-    error.compressedBytes_ = compressedBytes;
-    return error;
+                                                                       std::int64_t compressedBytes) {
+    std::string message = "Audio file is already compact ";
+    message += sizeChangeText(originalBytes, compressedBytes, 1'000'000, 1, "MB");
+    message += ".";
+    return AudioCompressionError(Case::outputNotSmallerThanSource, std::move(message), {}, originalBytes,
+                                 compressedBytes);
 }
 
 AudioCompressionError AudioCompressionError::noAudioTrack() {

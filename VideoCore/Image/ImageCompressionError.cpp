@@ -1,24 +1,19 @@
 #include "VideoCore/Image/ImageCompressionError.h"
 
-#include "VideoCore/Platform/NumberFormat.h"
-
 namespace VideoCore {
 
 ImageCompressionError ImageCompressionError::encodeFailed(std::string detail) {
-    ImageCompressionError error(Case::encodeFailed, "Image compression failed: " + detail);
-    error.detail_ = std::move(detail);
-    return error;
+    std::string message = "Image compression failed: " + detail;
+    return ImageCompressionError(Case::encodeFailed, std::move(message), std::move(detail));
 }
 
 ImageCompressionError ImageCompressionError::outputNotSmallerThanSource(std::int64_t originalBytes,
-                                                                        std::int64_t compressedBytes) {
-    ImageCompressionError error(Case::outputNotSmallerThanSource,
-                                "Image is already well-optimized (" +
-                                    formatFixed(static_cast<double>(originalBytes) / 1000, 0) + " KB \u2192 " +
-                                    formatFixed(static_cast<double>(compressedBytes) / 1000, 0) + " KB).");
-    error.originalBytes_ = originalBytes;
-    error.compressedBytes_ = compressedBytes;
-    return error;
+                                                                       std::int64_t compressedBytes) {
+    std::string message = "Image is already well-optimized ";
+    message += sizeChangeText(originalBytes, compressedBytes, 1000, 0, "KB");
+    message += ".";
+    return ImageCompressionError(Case::outputNotSmallerThanSource, std::move(message), {}, originalBytes,
+                                 compressedBytes);
 }
 
 ImageCompressionError ImageCompressionError::unreadableImage() {

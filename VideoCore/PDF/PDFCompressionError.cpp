@@ -1,24 +1,19 @@
 #include "VideoCore/PDF/PDFCompressionError.h"
 
-#include "VideoCore/Platform/NumberFormat.h"
-
 namespace VideoCore {
 
 PDFCompressionError PDFCompressionError::encodeFailed(std::string detail) {
-    PDFCompressionError error(Case::encodeFailed, "PDF compression failed: " + detail);
-    error.detail_ = std::move(detail);
-    return error;
+    std::string message = "PDF compression failed: " + detail;
+    return PDFCompressionError(Case::encodeFailed, std::move(message), std::move(detail));
 }
 
 PDFCompressionError PDFCompressionError::outputNotSmallerThanSource(std::int64_t originalBytes,
-                                                                    std::int64_t compressedBytes) {
-    PDFCompressionError error(Case::outputNotSmallerThanSource,
-                              "PDF is already compact (" + formatFixed(static_cast<double>(originalBytes) / 1'000'000, 1) +
-                                  " MB \u2192 " + formatFixed(static_cast<double>(compressedBytes) / 1'000'000, 1) +
-                                  " MB).");
-    error.originalBytes_ = originalBytes;
-    error.compressedBytes_ = compressedBytes;
-    return error;
+                                                                   std::int64_t compressedBytes) {
+    std::string message = "PDF is already compact ";
+    message += sizeChangeText(originalBytes, compressedBytes, 1'000'000, 1, "MB");
+    message += ".";
+    return PDFCompressionError(Case::outputNotSmallerThanSource, std::move(message), {}, originalBytes,
+                               compressedBytes);
 }
 
 PDFCompressionError PDFCompressionError::unreadablePDF() {
