@@ -3,9 +3,11 @@
 // Runs peer tools for the benchmarks, without a shell in between.
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <spawn.h>
 #include <string>
@@ -43,6 +45,19 @@ inline int run(const std::vector<std::string>& argv, std::string* errorText = nu
         std::filesystem::remove(errors);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The best wall time of `runs` runs of `work`: the least disturbed by whatever else the machine is
+// doing.
+inline double bestWallSeconds(int runs, const std::function<void()>& work) {
+    double best = 0;
+    for (int attempt = 0; attempt < runs; ++attempt) {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (attempt == 0 || seconds < best) best = seconds;
+    }
+    return best;
 }
 
 } // namespace TamsioBench

@@ -11,6 +11,8 @@
 #include "VideoCore/Platform/LibraryLogging.h"
 #include "VideoCore/Platform/TemporaryFiles.h"
 
+#include "BenchProcess.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,19 +43,10 @@ bool run(const std::vector<std::string>& arguments) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The best wall time of a few runs: the least disturbed by whatever else the machine is doing.
+// The best of a few runs: the least disturbed by whatever else the machine is doing.
 constexpr int runsPerContender = 5;
 
-double secondsOf(const std::function<void()>& work) {
-    double best = 0;
-    for (int run = 0; run < runsPerContender; ++run) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (run == 0 || seconds < best) best = seconds;
-    }
-    return best;
-}
+double secondsOf(const std::function<void()>& work) { return TamsioBench::bestWallSeconds(runsPerContender, work); }
 
 } // namespace
 
