@@ -1,0 +1,33 @@
+#pragma once
+
+#include "TamsioMac/Services/AnalyticsTracking.h"
+#include "TamsioMac/Services/ClipboardHandling.h"
+#include "TamsioMac/Services/DropShelfControl.h"
+#include "TamsioMac/Services/FolderWatching.h"
+#include "TamsioMac/Services/ResultCardPresenting.h"
+#include "TamsioMac/Services/ThumbnailProviding.h"
+#include "TamsioMac/Services/WindowPinning.h"
+
+#include <functional>
+#include <memory>
+
+namespace TamsioMac {
+
+// Everything MacAppState reaches outside itself. The entry fills it with the desktop services;
+// tests fill it with fakes. The state makes the two services it owns itself, through the
+// factories, so their creation keeps its place in the state's start-up order. The others are
+// single instances that outlive the state.
+struct MacAppServices {
+    std::function<std::unique_ptr<ClipboardHandling>()> makeClipboard;
+    std::function<std::unique_ptr<FolderWatching>()> makeWatchFolder;
+    DropShelfControl* dropShelf = nullptr;
+    AnalyticsTracking* analytics = nullptr;
+    ThumbnailProviding* thumbnails = nullptr;
+    ResultCardPresenting* resultCard = nullptr;
+    WindowPinning* windows = nullptr;
+
+    // Services that do nothing and say nothing, for whatever is not yet on this desktop.
+    static MacAppServices inactive();
+};
+
+} // namespace TamsioMac

@@ -1,0 +1,261 @@
+#pragma once
+
+#include "TamsioMac/App/MacAppServices.h"
+#include "TamsioMac/Models/ActiveMacSheet.h"
+#include "TamsioMac/Models/AppAppearanceMode.h"
+#include "TamsioMac/Models/ClipboardWatchFilter.h"
+#include "TamsioMac/Models/CompressionTaskItem.h"
+#include "TamsioMac/Models/CumulativeStats.h"
+#include "TamsioMac/Models/DropPresetZone.h"
+#include "TamsioMac/Models/MacTargetMBQuickPick.h"
+#include "TamsioMac/Models/OutputSaveStrategy.h"
+#include "TamsioMac/Models/SettingsTab.h"
+#include "TamsioMac/Models/UniversalVeskMode.h"
+#include "VideoCore/Audio/AudioCompressor.h"
+#include "VideoCore/Engine/HardwareVideoCompressor.h"
+#include "VideoCore/Image/ImageCompressor.h"
+#include "VideoCore/PDF/PDFCompressor.h"
+#include "VideoCore/SampleVideo/SyntheticVideoGenerator.h"
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QUrl>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+
+namespace TamsioMac {
+
+using ThumbnailMap = QHash<QUuid, QImage>;
+
+// The app's one state object: every setting, the queue's items and their thumbnails, the
+// automation switches, the flags of work in progress, the sheet, the banner and the lifetime
+// statistics. It lives on the GUI thread for the whole run; every property notifies on change.
+//
+// Its operations are spread over files by concern (MacAppStateIntake.cpp, MacAppStateQueue.cpp,
+// ...); this file and MacAppState.cpp hold the properties, start-up and persistence.
+class MacAppState final : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(TamsioMac::UniversalVeskMode universalMode READ universalMode WRITE setUniversalMode NOTIFY universalModeChanged)
+    Q_PROPERTY(bool preferLosslessMOVRemux READ preferLosslessMOVRemux WRITE setPreferLosslessMOVRemux NOTIFY preferLosslessMOVRemuxChanged)
+    Q_PROPERTY(TamsioMac::MacTargetMBQuickPick targetMBPick READ targetMBPick WRITE setTargetMBPick NOTIFY targetMBPickChanged)
+    Q_PROPERTY(double customTargetMB READ customTargetMB WRITE setCustomTargetMB NOTIFY customTargetMBChanged)
+    Q_PROPERTY(VideoCore::ArchiveQualityPreset archivePreset READ archivePreset WRITE setArchivePreset NOTIFY archivePresetChanged)
+    Q_PROPERTY(VideoCore::VideoCodecChoice videoCodec READ videoCodec WRITE setVideoCodec NOTIFY videoCodecChanged)
+    Q_PROPERTY(VideoCore::VideoResolutionCap resolutionCap READ resolutionCap WRITE setResolutionCap NOTIFY resolutionCapChanged)
+    Q_PROPERTY(bool preserve60FPS READ preserve60FPS WRITE setPreserve60FPS NOTIFY preserve60FPSChanged)
+    Q_PROPERTY(bool stripGPSOnShare READ stripGPSOnShare WRITE setStripGPSOnShare NOTIFY stripGPSOnShareChanged)
+    Q_PROPERTY(VideoCore::ImageCompressionPreset imagePreset READ imagePreset WRITE setImagePreset NOTIFY imagePresetChanged)
+    Q_PROPERTY(VideoCore::ImageOutputFormat imageOutputFormat READ imageOutputFormat WRITE setImageOutputFormat NOTIFY imageOutputFormatChanged)
+    Q_PROPERTY(VideoCore::PDFCompressionPreset pdfPreset READ pdfPreset WRITE setPdfPreset NOTIFY pdfPresetChanged)
+    Q_PROPERTY(VideoCore::AudioCompressionPreset audioPreset READ audioPreset WRITE setAudioPreset NOTIFY audioPresetChanged)
+    Q_PROPERTY(TamsioMac::OutputSaveStrategy outputStrategy READ outputStrategy WRITE setOutputStrategy NOTIFY outputStrategyChanged)
+    Q_PROPERTY(TamsioMac::AppAppearanceMode appearanceMode READ appearanceMode WRITE setAppearanceMode NOTIFY appearanceModeChanged)
+    Q_PROPERTY(TamsioMac::SettingsTab selectedSettingsTab READ selectedSettingsTab WRITE setSelectedSettingsTab NOTIFY selectedSettingsTabChanged)
+    Q_PROPERTY(bool showFormatBarInHUD READ showFormatBarInHUD WRITE setShowFormatBarInHUD NOTIFY showFormatBarInHUDChanged)
+    Q_PROPERTY(bool quitOnCloseMainWindow READ quitOnCloseMainWindow WRITE setQuitOnCloseMainWindow NOTIFY quitOnCloseMainWindowChanged)
+    Q_PROPERTY(TamsioMac::ClipboardWatchFilter clipboardFilter READ clipboardFilter WRITE setClipboardFilter NOTIFY clipboardFilterChanged)
+    Q_PROPERTY(bool autoCopyToClipboard READ autoCopyToClipboard WRITE setAutoCopyToClipboard NOTIFY autoCopyToClipboardChanged)
+    Q_PROPERTY(bool showFloatingHUD READ showFloatingHUD WRITE setShowFloatingHUD NOTIFY showFloatingHUDChanged)
+    Q_PROPERTY(bool isScreenRecordingAutoShrinkEnabled READ isScreenRecordingAutoShrinkEnabled WRITE setIsScreenRecordingAutoShrinkEnabled NOTIFY isScreenRecordingAutoShrinkEnabledChanged)
+    Q_PROPERTY(bool isCustomWatchFolderEnabled READ isCustomWatchFolderEnabled WRITE setIsCustomWatchFolderEnabled NOTIFY isCustomWatchFolderEnabledChanged)
+    Q_PROPERTY(bool isClipboardAutoMonitorEnabled READ isClipboardAutoMonitorEnabled WRITE setIsClipboardAutoMonitorEnabled NOTIFY isClipboardAutoMonitorEnabledChanged)
+    Q_PROPERTY(QList<TamsioMac::CompressionTaskItem> items READ items WRITE setItems NOTIFY itemsChanged)
+    Q_PROPERTY(TamsioMac::ThumbnailMap thumbnails READ thumbnails WRITE setThumbnails NOTIFY thumbnailsChanged)
+    Q_PROPERTY(bool isPinnedOnTop READ isPinnedOnTop WRITE setIsPinnedOnTop NOTIFY isPinnedOnTopChanged)
+    Q_PROPERTY(bool isProcessingQueue READ isProcessingQueue WRITE setIsProcessingQueue NOTIFY isProcessingQueueChanged)
+    Q_PROPERTY(bool isGeneratingPreview READ isGeneratingPreview WRITE setIsGeneratingPreview NOTIFY isGeneratingPreviewChanged)
+    Q_PROPERTY(bool isGeneratingSample READ isGeneratingSample WRITE setIsGeneratingSample NOTIFY isGeneratingSampleChanged)
+    Q_PROPERTY(std::optional<TamsioMac::ActiveMacSheet> activeSheet READ activeSheet WRITE setActiveSheet NOTIFY activeSheetChanged)
+    Q_PROPERTY(TamsioMac::CumulativeStats stats READ stats WRITE setStats NOTIFY statsChanged)
+    Q_PROPERTY(std::optional<QString> bannerNotice READ bannerNotice WRITE setBannerNotice NOTIFY bannerNoticeChanged)
+
+public:
+    // Start-up, in this order: the clipboard service, the folder watchers (restoring their
+    // folders), the settings' defaults, the stored statistics, the drop shelf's connection, and
+    // the "app_launched" event. No property observer runs during it.
+    explicit MacAppState(MacAppServices services, QObject* parent = nullptr);
+    ~MacAppState() override;
+
+    TamsioMac::UniversalVeskMode universalMode() const { return universalMode_; }
+    bool preferLosslessMOVRemux() const { return preferLosslessMOVRemux_; }
+    TamsioMac::MacTargetMBQuickPick targetMBPick() const { return targetMBPick_; }
+    double customTargetMB() const { return customTargetMB_; }
+    VideoCore::ArchiveQualityPreset archivePreset() const { return archivePreset_; }
+    VideoCore::VideoCodecChoice videoCodec() const { return videoCodec_; }
+    VideoCore::VideoResolutionCap resolutionCap() const { return resolutionCap_; }
+    bool preserve60FPS() const { return preserve60FPS_; }
+    bool stripGPSOnShare() const { return stripGPSOnShare_; }
+    VideoCore::ImageCompressionPreset imagePreset() const { return imagePreset_; }
+    VideoCore::ImageOutputFormat imageOutputFormat() const { return imageOutputFormat_; }
+    VideoCore::PDFCompressionPreset pdfPreset() const { return pdfPreset_; }
+    VideoCore::AudioCompressionPreset audioPreset() const { return audioPreset_; }
+    TamsioMac::OutputSaveStrategy outputStrategy() const { return outputStrategy_; }
+    TamsioMac::AppAppearanceMode appearanceMode() const { return appearanceMode_; }
+    TamsioMac::SettingsTab selectedSettingsTab() const { return selectedSettingsTab_; }
+    bool showFormatBarInHUD() const { return showFormatBarInHUD_; }
+    bool quitOnCloseMainWindow() const { return quitOnCloseMainWindow_; }
+    const TamsioMac::ClipboardWatchFilter& clipboardFilter() const { return clipboardFilter_; }
+    bool autoCopyToClipboard() const { return autoCopyToClipboard_; }
+    bool showFloatingHUD() const { return showFloatingHUD_; }
+    bool isScreenRecordingAutoShrinkEnabled() const { return isScreenRecordingAutoShrinkEnabled_; }
+    bool isCustomWatchFolderEnabled() const { return isCustomWatchFolderEnabled_; }
+    bool isClipboardAutoMonitorEnabled() const { return isClipboardAutoMonitorEnabled_; }
+    const QList<TamsioMac::CompressionTaskItem>& items() const { return items_; }
+    const TamsioMac::ThumbnailMap& thumbnails() const { return thumbnails_; }
+    bool isPinnedOnTop() const { return isPinnedOnTop_; }
+    bool isProcessingQueue() const { return isProcessingQueue_; }
+    bool isGeneratingPreview() const { return isGeneratingPreview_; }
+    bool isGeneratingSample() const { return isGeneratingSample_; }
+    const std::optional<TamsioMac::ActiveMacSheet>& activeSheet() const { return activeSheet_; }
+    const TamsioMac::CumulativeStats& stats() const { return stats_; }
+    const std::optional<QString>& bannerNotice() const { return bannerNotice_; }
+
+    void setUniversalMode(TamsioMac::UniversalVeskMode value);
+    void setPreferLosslessMOVRemux(bool value);
+    void setTargetMBPick(TamsioMac::MacTargetMBQuickPick value);
+    void setCustomTargetMB(double value);
+    void setArchivePreset(VideoCore::ArchiveQualityPreset value);
+    void setVideoCodec(VideoCore::VideoCodecChoice value);
+    void setResolutionCap(VideoCore::VideoResolutionCap value);
+    void setPreserve60FPS(bool value);
+    void setStripGPSOnShare(bool value);
+    void setImagePreset(VideoCore::ImageCompressionPreset value);
+    void setImageOutputFormat(VideoCore::ImageOutputFormat value);
+    void setPdfPreset(VideoCore::PDFCompressionPreset value);
+    void setAudioPreset(VideoCore::AudioCompressionPreset value);
+    void setOutputStrategy(TamsioMac::OutputSaveStrategy value);
+    void setAppearanceMode(TamsioMac::AppAppearanceMode value);
+    void setSelectedSettingsTab(TamsioMac::SettingsTab value);
+    void setShowFormatBarInHUD(bool value);
+    void setQuitOnCloseMainWindow(bool value);
+    void setClipboardFilter(const TamsioMac::ClipboardWatchFilter& value);
+    void setAutoCopyToClipboard(bool value);
+    void setShowFloatingHUD(bool value);
+    void setIsScreenRecordingAutoShrinkEnabled(bool value);
+    void setIsCustomWatchFolderEnabled(bool value);
+    void setIsClipboardAutoMonitorEnabled(bool value);
+    void setItems(const QList<TamsioMac::CompressionTaskItem>& value);
+    void setThumbnails(const TamsioMac::ThumbnailMap& value);
+    void setIsPinnedOnTop(bool value);
+    void setIsProcessingQueue(bool value);
+    void setIsGeneratingPreview(bool value);
+    void setIsGeneratingSample(bool value);
+    void setActiveSheet(const std::optional<TamsioMac::ActiveMacSheet>& value);
+    void setStats(const TamsioMac::CumulativeStats& value);
+    void setBannerNotice(const std::optional<QString>& value);
+
+    // Flips `isPinnedOnTop` and raises the visible standard windows above others, or lowers them.
+    void togglePinOnTop();
+    // Stores `stats` in the preferences; the completion of an item calls it after counting.
+    void saveStats();
+
+    // Files dropped on a zone of the floating drop shelf.
+    void enqueueFromDropZone(const QList<QUrl>& urls, DropPresetZone preset);
+
+    ClipboardHandling& clipboard() { return *clipboard_; }
+    FolderWatching& watchFolder() { return *watchFolder_; }
+    const MacAppServices& services() const { return services_; }
+
+    const VideoCore::HardwareVideoCompressor& videoCompressor() const { return videoCompressor_; }
+    const VideoCore::ImageCompressor& imageCompressor() const { return imageCompressor_; }
+    const VideoCore::PDFCompressor& pdfCompressor() const { return pdfCompressor_; }
+    const VideoCore::AudioCompressor& audioCompressor() const { return audioCompressor_; }
+    const VideoCore::SyntheticVideoGenerator& sampleGenerator() const { return sampleGenerator_; }
+
+signals:
+    void universalModeChanged();
+    void preferLosslessMOVRemuxChanged();
+    void targetMBPickChanged();
+    void customTargetMBChanged();
+    void archivePresetChanged();
+    void videoCodecChanged();
+    void resolutionCapChanged();
+    void preserve60FPSChanged();
+    void stripGPSOnShareChanged();
+    void imagePresetChanged();
+    void imageOutputFormatChanged();
+    void pdfPresetChanged();
+    void audioPresetChanged();
+    void outputStrategyChanged();
+    void appearanceModeChanged();
+    void selectedSettingsTabChanged();
+    void showFormatBarInHUDChanged();
+    void quitOnCloseMainWindowChanged();
+    void clipboardFilterChanged();
+    void autoCopyToClipboardChanged();
+    void showFloatingHUDChanged();
+    void isScreenRecordingAutoShrinkEnabledChanged();
+    void isCustomWatchFolderEnabledChanged();
+    void isClipboardAutoMonitorEnabledChanged();
+    void itemsChanged();
+    void thumbnailsChanged();
+    void isPinnedOnTopChanged();
+    void isProcessingQueueChanged();
+    void isGeneratingPreviewChanged();
+    void isGeneratingSampleChanged();
+    void activeSheetChanged();
+    void statsChanged();
+    void bannerNoticeChanged();
+
+private:
+    void loadStats();
+    // Stores `value` and notifies when it differs from `field`.
+    template <typename T, typename V>
+    void assign(T& field, V&& value, void (MacAppState::*changed)());
+
+    MacAppServices services_;
+    std::unique_ptr<ClipboardHandling> clipboard_;
+    std::unique_ptr<FolderWatching> watchFolder_;
+    VideoCore::HardwareVideoCompressor videoCompressor_;
+    VideoCore::ImageCompressor imageCompressor_;
+    VideoCore::PDFCompressor pdfCompressor_;
+    VideoCore::AudioCompressor audioCompressor_;
+    VideoCore::SyntheticVideoGenerator sampleGenerator_;
+
+    TamsioMac::UniversalVeskMode universalMode_ = UniversalVeskMode::smartVesk;
+    bool preferLosslessMOVRemux_ = false;
+    TamsioMac::MacTargetMBQuickPick targetMBPick_ = MacTargetMBQuickPick::githubDiscord10;
+    double customTargetMB_ = 10.0;
+    VideoCore::ArchiveQualityPreset archivePreset_ = VideoCore::ArchiveQualityPreset::balanced;
+    VideoCore::VideoCodecChoice videoCodec_ = VideoCore::VideoCodecChoice::h264;
+    VideoCore::VideoResolutionCap resolutionCap_ = VideoCore::VideoResolutionCap::automatic;
+    bool preserve60FPS_ = true;
+    bool stripGPSOnShare_ = true;
+    VideoCore::ImageCompressionPreset imagePreset_ = VideoCore::ImageCompressionPreset::balanced;
+    VideoCore::ImageOutputFormat imageOutputFormat_ = VideoCore::ImageOutputFormat::smart;
+    VideoCore::PDFCompressionPreset pdfPreset_ = VideoCore::PDFCompressionPreset::balanced;
+    VideoCore::AudioCompressionPreset audioPreset_ = VideoCore::AudioCompressionPreset::balanced;
+    TamsioMac::OutputSaveStrategy outputStrategy_ = OutputSaveStrategy::besideSource;
+    TamsioMac::AppAppearanceMode appearanceMode_ = AppAppearanceMode::system;
+    TamsioMac::SettingsTab selectedSettingsTab_ = SettingsTab::general;
+    bool showFormatBarInHUD_ = true;
+    bool quitOnCloseMainWindow_;
+    TamsioMac::ClipboardWatchFilter clipboardFilter_;
+    bool autoCopyToClipboard_ = true;
+    bool showFloatingHUD_ = true;
+    bool isScreenRecordingAutoShrinkEnabled_ = false;
+    bool isCustomWatchFolderEnabled_ = false;
+    bool isClipboardAutoMonitorEnabled_ = false;
+    QList<TamsioMac::CompressionTaskItem> items_;
+    TamsioMac::ThumbnailMap thumbnails_;
+    bool isPinnedOnTop_ = false;
+    bool isProcessingQueue_ = false;
+    bool isGeneratingPreview_ = false;
+    bool isGeneratingSample_ = false;
+    std::optional<TamsioMac::ActiveMacSheet> activeSheet_;
+    TamsioMac::CumulativeStats stats_;
+    std::optional<QString> bannerNotice_;
+};
+
+template <typename T, typename V>
+void MacAppState::assign(T& field, V&& value, void (MacAppState::*changed)()) {
+    if (field == value) return;
+    field = std::forward<V>(value);
+    emit(this->*changed)();
+}
+
+} // namespace TamsioMac

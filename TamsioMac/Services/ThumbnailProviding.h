@@ -1,0 +1,26 @@
+#pragma once
+
+#include "TamsioMac/Models/MediaKind.h"
+
+#include <QImage>
+#include <QObject>
+#include <QUrl>
+
+#include <functional>
+
+namespace TamsioMac {
+
+// Makes small pictures of files, away from the GUI thread, and keeps them in a cache of its own.
+class ThumbnailProviding {
+public:
+    using Completion = std::function<void(const QImage& thumbnail)>;
+
+    virtual ~ThumbnailProviding() = default;
+
+    // Calls `completion` once on the GUI thread, while `context` lives, with the picture or a null
+    // image when none could be made.
+    virtual void thumbnail(const QUrl& url, MediaKind kind, int maxPixelSize, const QObject* context,
+                           Completion completion) = 0;
+};
+
+} // namespace TamsioMac
