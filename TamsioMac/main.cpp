@@ -1,4 +1,5 @@
 #include "TamsioMac/App/MacAppState.h"
+#include "TamsioMac/Services/ThumbnailService.h"
 #include "TamsioMac/Services/X11/X11WindowPinning.h"
 #include "TamsioMac/Views/MainWindow.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
     TamsioMac::X11WindowPinning windows;
     auto services = TamsioMac::MacAppServices::inactive();
     services.windows = &windows;
+    services.thumbnails = &TamsioMac::ThumbnailService::shared();
     TamsioMac::MacAppState state(std::move(services));
 
     TamsioMac::MainWindow mainWindow(state);
