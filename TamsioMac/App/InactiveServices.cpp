@@ -9,6 +9,9 @@ class InactiveClipboard final : public ClipboardHandling {
 public:
     ClipboardWatchFilter filter() const override { return filter_; }
     void setFilter(const ClipboardWatchFilter& filter) override { filter_ = filter; }
+    void copyCompressedFile(const QUrl&, MediaKind) override {}
+    void startMonitoring(DetectedMedia) override {}
+    void stopMonitoring() override {}
 
 private:
     ClipboardWatchFilter filter_;

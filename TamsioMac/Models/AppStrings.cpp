@@ -92,6 +92,8 @@ const QHash<QString, QString>& table() {
         // Automation
         {"auto.clipboard_watch", "Watch the Clipboard"},
         {"auto.clipboard_watch.sub", "Compress media you copy"},
+        {"clipboard.watch_unavailable_wayland",
+         "Not available on Wayland: the desktop tells an app of clipboard changes only while one of its windows has the focus"},
         {"auto.copy_clipboard", "Copy Results"},
         {"auto.copy_clipboard.sub", "Put each result on the clipboard"},
         {"screenauto.title", "Shrink New Screenshots"},
