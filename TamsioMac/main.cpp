@@ -1,9 +1,9 @@
 #include "TamsioMac/App/MacAppState.h"
-#include "TamsioMac/App/PrivateTemporaryFolder.h"
 #include "TamsioMac/Services/ClipboardService.h"
 #include "TamsioMac/Services/ThumbnailService.h"
 #include "TamsioMac/Services/X11/X11WindowPinning.h"
 #include "TamsioMac/Views/MainWindow.h"
+#include "VideoCore/Platform/TemporaryFiles.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,9 +18,10 @@ int main(int argc, char* argv[]) {
     auto services = TamsioMac::MacAppServices::inactive();
     services.windows = &windows;
     services.thumbnails = &TamsioMac::ThumbnailService::shared();
-    // Without a private folder, copied pictures are not saved (and so not taken) at all.
-    services.makeClipboard = [temporaryFolder = TamsioMac::privateTemporaryFolder().value_or(QString())] {
-        return std::make_unique<TamsioMac::ClipboardService>(QGuiApplication::clipboard(), temporaryFolder);
+    // Copied pictures are saved where the engine keeps its temporary files: the app's private folder.
+    services.makeClipboard = [] {
+        return std::make_unique<TamsioMac::ClipboardService>(
+            QGuiApplication::clipboard(), QString::fromStdString(VideoCore::temporaryDirectory().string()));
     };
     TamsioMac::MacAppState state(std::move(services));
 
