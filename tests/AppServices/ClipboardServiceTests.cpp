@@ -1,4 +1,5 @@
 #include "Support/ImageFixtures.h"
+#include "AppSupport/ManualRepeatingTimer.h"
 #include "Support/TemporaryFolder.h"
 #include "TamsioMac/Services/ClipboardService.h"
 
@@ -22,28 +23,6 @@ using namespace TamsioMac;
 using namespace TamsioTest;
 
 namespace {
-
-// A poll clock ticked by hand.
-class ManualTimer final : public RepeatingTimer {
-public:
-    void start(std::chrono::milliseconds interval, std::function<void()> tick) override {
-        interval_ = interval;
-        tick_ = std::move(tick);
-        active_ = true;
-    }
-    void stop() override { active_ = false; }
-    bool isActive() const override { return active_; }
-
-    void fire() {
-        if (active_) tick_();
-    }
-    std::chrono::milliseconds interval() const { return interval_; }
-
-private:
-    std::function<void()> tick_;
-    std::chrono::milliseconds interval_{0};
-    bool active_ = false;
-};
 
 struct Detected {
     QUrl url;
@@ -72,7 +51,7 @@ class ClipboardServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QGuiApplication::clipboard()->clear();
-        auto timer = std::make_unique<ManualTimer>();
+        auto timer = std::make_unique<ManualRepeatingTimer>();
         clock = timer.get();
         service = std::make_unique<ClipboardService>(QGuiApplication::clipboard(), QString::fromStdString(temporary.path().string()),
                                                      std::move(timer));
@@ -92,7 +71,7 @@ protected:
 
     TemporaryFolder files;
     TemporaryFolder temporary;
-    ManualTimer* clock = nullptr;
+    ManualRepeatingTimer* clock = nullptr;
     std::unique_ptr<ClipboardService> service;
     std::function<void(const QUrl&, MediaKind)> onDetected = [](const QUrl&, MediaKind) {};
 };
