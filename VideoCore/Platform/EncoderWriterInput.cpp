@@ -49,6 +49,7 @@ bool EncoderWriterInput::encode(AVFrame* frame) {
         packet_->stream_index = stream_->index;
         av_packet_rescale_ts(packet_.get(), encoder_->time_base, stream_->time_base);
         if (!owner_->writePacket(packet_.get())) return false;
+        ++packetsWritten_;
     }
 }
 

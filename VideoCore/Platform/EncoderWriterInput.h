@@ -5,6 +5,7 @@
 #include "VideoCore/Platform/SerialQueue.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -49,6 +50,10 @@ public:
     void scheduleIfReady();
     // Drains the encoder and finishes the track; false when a packet could not be written.
     bool finish();
+    // A video track to which the encoder wrote no sample at all (known once finished).
+    bool isEmptyVideoTrack() const noexcept {
+        return encoder_->codec_type == AVMEDIA_TYPE_VIDEO && packetsWritten_ == 0;
+    }
     // The writer is going away: never call it again.
     void detach() noexcept;
 
@@ -61,6 +66,7 @@ private:
     AVStream* stream_;
     ffmpeg::Packet packet_;
     std::atomic<bool> finished_{false};
+    std::int64_t packetsWritten_ = 0;
     std::atomic<double> lastTime_;
 
     std::mutex blockMutex_; // the block is handed over on the caller's thread, run on the queue

@@ -26,6 +26,7 @@ struct PassthroughReader::State {
         int streamIndex = -1;
         std::deque<ffmpeg::Packet> waiting;
         std::int64_t received = 0;
+        std::int64_t firstDts = AV_NOPTS_VALUE;
     };
 
     std::shared_ptr<MediaAsset> asset;
@@ -61,6 +62,22 @@ struct PassthroughReader::State {
         reachedEnd = true;
     }
 
+    // Without timestamp fill-in the demuxer leaves the duration of samples with a composition
+    // offset (B-frames) at zero, and the muxer would end the track where the last sample starts.
+    // The sample table knows better: a sample lasts until the next one is decoded, the last one
+    // until the track ends.
+    std::int64_t storedDuration(const Output& output, const AVPacket& sample) const {
+        if (sample.dts == AV_NOPTS_VALUE || !(input->flags & AVFMT_FLAG_NOFILLIN)) return 0;
+        AVStream* stream = input->streams[output.streamIndex];
+        const int count = avformat_index_get_entries_count(stream);
+        std::int64_t end = AV_NOPTS_VALUE;
+        if (output.received + 1 < count)
+            end = avformat_index_get_entry(stream, static_cast<int>(output.received + 1))->timestamp;
+        else if (stream->duration != AV_NOPTS_VALUE && output.firstDts != AV_NOPTS_VALUE)
+            end = output.firstDts + stream->duration;
+        return end != AV_NOPTS_VALUE && end > sample.dts ? end - sample.dts : 0;
+    }
+
     // Reads one packet into its output's queue; false at the end of the file or on failure.
     bool readOnePacket() {
         for (;;) {
@@ -85,10 +102,13 @@ struct PassthroughReader::State {
                 av_packet_unref(packet.get());
                 continue;
             }
+            Output& output = outputs[owner];
+            if (output.firstDts == AV_NOPTS_VALUE) output.firstDts = packet->dts;
+            if (packet->duration <= 0) packet->duration = storedDuration(output, *packet);
             ffmpeg::Packet moved = ffmpeg::makePacket();
             av_packet_move_ref(moved.get(), packet.get());
-            outputs[owner].waiting.push_back(std::move(moved));
-            ++outputs[owner].received;
+            output.waiting.push_back(std::move(moved));
+            ++output.received;
             return true;
         }
     }
@@ -132,7 +152,8 @@ bool PassthroughReader::startReading() {
     for (unsigned int i = 0; i < state_->input->nb_streams; ++i) {
         if (state_->outputOfStream[i] < 0) state_->input->streams[i]->discard = AVDISCARD_ALL;
     }
-    // Unparsed samples carry the timing their sample table gives; filling it in again only costs.
+    // Unparsed samples carry the time stamps their sample table gives, and the reader takes their
+    // durations from it; filling them in again only costs.
     if (state_->input->flags & AVFMT_FLAG_NOPARSE) state_->input->flags |= AVFMT_FLAG_NOFILLIN;
     state_->status = Status::reading;
     return true;

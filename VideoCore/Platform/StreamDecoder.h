@@ -21,6 +21,10 @@ public:
     bool receiveFrame(AVFrame* frame);
 
     AVRational timeBase() const noexcept { return stream_->time_base; }
+    // The stream's stated frame rate; 0/1 when it states none.
+    AVRational frameRate() const noexcept {
+        return stream_->avg_frame_rate.num > 0 ? stream_->avg_frame_rate : stream_->r_frame_rate;
+    }
     const AVCodecContext& decoder() const noexcept { return *decoder_; }
 
 private:

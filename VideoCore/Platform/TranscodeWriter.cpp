@@ -143,6 +143,10 @@ public:
         if (status_ != Status::writing) return;
         for (auto& input : inputs_)
             if (!input->finish()) break;
+        // A container with a video track but no frame in it plays nothing; it is no result.
+        for (auto& input : inputs_)
+            if (status_ == Status::writing && input->isEmptyVideoTrack())
+                fail(PlatformError("No video frame was encoded", "Tamsio", AVERROR(EINVAL)));
         if (status_ == Status::writing) {
             int result = av_write_trailer(context_.get());
             if (result >= 0 && context_->pb && context_->pb->error < 0) result = context_->pb->error;

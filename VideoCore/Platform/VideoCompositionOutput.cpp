@@ -9,6 +9,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <cmath>
 
 namespace VideoCore {
@@ -118,21 +119,51 @@ std::unique_ptr<MediaSample> VideoCompositionOutput::nextSample() {
         if (inputEnded_) return nullptr; // a track without a single frame
 
         if (!decoder_.receiveFrame(decoded_.get())) {
-            inputEnded_ = true;
-            if (graph_) ffmpeg::check(av_buffersrc_add_frame(source_, nullptr));
+            endInput();
             continue;
         }
         if (timeRange_ && decoded_->pts != AV_NOPTS_VALUE &&
             static_cast<double>(decoded_->pts) * av_q2d(decoder_.timeBase()) >= timeRange_->endSeconds()) {
             av_frame_unref(decoded_.get());
-            inputEnded_ = true;
-            if (graph_) ffmpeg::check(av_buffersrc_add_frame(source_, nullptr));
+            endInput();
             continue;
         }
         if (!graph_) buildGraph(*decoded_);
+        extendInputEnd(*decoded_);
         // The graph takes the frame's buffers over; nothing is copied.
         ffmpeg::check(av_buffersrc_add_frame(source_, decoded_.get()));
     }
+}
+
+void VideoCompositionOutput::extendInputEnd(const AVFrame& frame) {
+    if (frame.pts == AV_NOPTS_VALUE) return;
+    // A frame lasts as long as its packet says; without that, as long as the one before it, or
+    // one period of the stream's stated rate.
+    std::int64_t duration = frame.pkt_duration;
+    if (duration <= 0 && lastInputPts_ != AV_NOPTS_VALUE && frame.pts > lastInputPts_)
+        duration = frame.pts - lastInputPts_;
+    if (duration <= 0 && decoder_.frameRate().num > 0)
+        duration = av_rescale_q(1, av_inv_q(decoder_.frameRate()), decoder_.timeBase());
+    lastInputPts_ = frame.pts;
+    const std::int64_t end = frame.pts + std::max<std::int64_t>(duration, 0);
+    if (inputEnd_ == AV_NOPTS_VALUE || end > inputEnd_) inputEnd_ = end;
+}
+
+void VideoCompositionOutput::endInput() {
+    inputEnded_ = true;
+    if (!graph_) return;
+    // Closing the graph at the last frame's start time would make the frame-rate filter drop
+    // that frame: the end is where the last frame ends, or the range's end when that is sooner.
+    std::int64_t end = inputEnd_;
+    if (timeRange_ && end != AV_NOPTS_VALUE) {
+        const double rangeEnd = timeRange_->endSeconds() / av_q2d(decoder_.timeBase());
+        if (std::isfinite(rangeEnd) && rangeEnd < static_cast<double>(end))
+            end = static_cast<std::int64_t>(std::ceil(rangeEnd));
+    }
+    if (end == AV_NOPTS_VALUE)
+        ffmpeg::check(av_buffersrc_add_frame(source_, nullptr));
+    else
+        ffmpeg::check(av_buffersrc_close(source_, end, 0));
 }
 
 void VideoCompositionOutput::buildGraph(const AVFrame& first) {

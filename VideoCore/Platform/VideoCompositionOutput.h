@@ -7,6 +7,7 @@
 #include "VideoCore/Platform/TimeRange.h"
 #include "VideoCore/Platform/VideoCompositionSettings.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -29,6 +30,11 @@ private:
     std::string filterDescription(const AVFrame& first) const;
     std::unique_ptr<MediaSample> nextSample() override;
     void buildGraph(const AVFrame& first);
+    // Notes where the frame about to enter the graph ends on the source's timeline.
+    void extendInputEnd(const AVFrame& frame);
+    // Tells the graph that no frame follows; the last frame keeps its whole duration.
+    void endInput();
+
 
     StreamDecoder decoder_;
     VideoCompositionSettings settings_;
@@ -38,6 +44,10 @@ private:
     AVFilterContext* sink_ = nullptr;
     ffmpeg::Frame decoded_;
     bool inputEnded_ = false;
+    // In the decoder's time base: the time stamp of the last frame that entered the graph and the
+    // end of the latest frame so far.
+    std::int64_t lastInputPts_ = AV_NOPTS_VALUE;
+    std::int64_t inputEnd_ = AV_NOPTS_VALUE;
 };
 
 } // namespace VideoCore

@@ -118,11 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Remux, RemuxPolicy, testing::ValuesIn(metadataPolicyCas
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(RemuxTest, ProResWithPCMFallsBackToATranscode) {
-    VideoFixture fixture;
-    fixture.codec = "prores_ks";
-    fixture.audioChannels = 2;
-    fixture.audioCodec = "pcm_s16le";
-    const auto source = makeVideo(folder / "studio.mov", fixture);
+    const auto source = makeVideo(folder / "studio.mov", proResRecording());
 
     const auto result = compressor.convertToMP4(source, MetadataPolicy::preserveTimeline, VideoCodecChoice::h264);
 

@@ -111,11 +111,7 @@ TEST_F(ScrubTest, WritesAQuickTimeMovieFromAnMP4AndCopiesOnlyTheFirstSound) {
 }
 
 TEST_F(ScrubTest, KeepsProResAndPCMAsTheyAre) {
-    VideoFixture fixture;
-    fixture.codec = "prores_ks";
-    fixture.audioChannels = 2;
-    fixture.audioCodec = "pcm_s16le";
-    const auto source = makeVideo(folder / "prores.mov", fixture);
+    const auto source = makeVideo(folder / "prores.mov", proResRecording());
 
     const auto result = compressor.stripMetadataLosslessly(source, MetadataPolicy::stripAllPrivacy);
 

@@ -23,6 +23,14 @@ VideoFixture phoneRecording(std::string codec, std::string tag) {
     return fixture;
 }
 
+VideoFixture proResRecording() {
+    VideoFixture fixture;
+    fixture.codec = "prores_ks";
+    fixture.audioChannels = 2;
+    fixture.audioCodec = "pcm_s16le";
+    return fixture;
+}
+
 std::vector<MetadataPolicyCase> metadataPolicyCases() {
     using VideoCore::MetadataPolicy;
     return {{"PreserveTimeline", MetadataPolicy::preserveTimeline, true, true},

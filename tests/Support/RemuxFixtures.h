@@ -14,6 +14,9 @@ namespace TamsioTest {
 // make ("Vendor") and creation date (2024-03-01T10:20:30Z).
 VideoFixture phoneRecording(std::string codec = "libx264", std::string tag = {});
 
+// A one-second studio recording, ProRes with 16-bit PCM stereo, which MPEG-4 cannot hold as it is.
+VideoFixture proResRecording();
+
 // What a metadata policy leaves of a phone recording's items.
 struct MetadataPolicyCase {
     std::string name;

@@ -50,6 +50,15 @@ double probeDuration(const std::filesystem::path& path) {
     return std::stod(result.out);
 }
 
+VideoTiming probeVideoTiming(const std::filesystem::path& path) {
+    auto result = runTool({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                           "stream=nb_read_frames,duration", "-of", "json", path.string()});
+    auto streams = nlohmann::json::parse(result.out, nullptr, false).value("streams", nlohmann::json::array());
+    if (streams.empty()) return {};
+    auto number = [&](const char* key) { return streams[0].contains(key) ? streams[0][key].get<std::string>() : "0"; };
+    return {std::stol(number("nb_read_frames")), std::stod(number("duration"))};
+}
+
 bool RGBFrame::isRed(int x, int y) const {
     std::size_t offset = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
     if (offset + 2 >= pixels.size()) return false;

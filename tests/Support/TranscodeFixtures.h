@@ -24,6 +24,13 @@ std::vector<std::map<std::string, std::string>> probeStreamEntries(const std::fi
 // The container's duration in seconds.
 double probeDuration(const std::filesystem::path& path);
 
+// The first video stream's frames, counted by decoding them, and its duration in seconds.
+struct VideoTiming {
+    long frames = 0;
+    double durationSeconds = 0;
+};
+VideoTiming probeVideoTiming(const std::filesystem::path& path);
+
 // The first frame as packed RGB, three bytes a pixel, row by row.
 struct RGBFrame {
     int width = 0;

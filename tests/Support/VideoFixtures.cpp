@@ -32,7 +32,8 @@ std::vector<std::string> encodeArguments(const std::filesystem::path& path, cons
         const char* separator = f.videoSource.find('=') == std::string::npos ? "=" : ":";
         argv.insert(argv.end(), {"-f", "lavfi", "-i",
                                  f.videoSource + separator + "size=" + std::to_string(f.width) + "x" +
-                                     std::to_string(f.height) + ":rate=" + number(f.frameRate) +
+                                     std::to_string(f.height) + ":rate=" +
+                                     (f.exactFrameRate.empty() ? number(f.frameRate) : f.exactFrameRate) +
                                      ":duration=" + duration});
         videoInput = input++;
     }
@@ -48,6 +49,8 @@ std::vector<std::string> encodeArguments(const std::filesystem::path& path, cons
     if (videoInput >= 0) {
         argv.insert(argv.end(), {"-map", std::to_string(videoInput) + ":v", "-c:v:0", f.codec});
         if (f.codec == "libx264") argv.insert(argv.end(), {"-preset:v:0", "ultrafast"});
+        if (f.bFrames) argv.insert(argv.end(), {"-bf:v:0", "2"});
+        if (f.frames > 0) argv.insert(argv.end(), {"-frames:v:0", std::to_string(f.frames)});
         if (f.codec == "libx265") argv.insert(argv.end(), {"-preset:v:0", "ultrafast", "-x265-params:v:0", "log-level=none"});
         if (f.codec == "prores_ks") argv.insert(argv.end(), {"-profile:v:0", "0"});
         if (!f.tag.empty()) argv.insert(argv.end(), {"-tag:v:0", f.tag});

@@ -16,7 +16,10 @@ struct VideoFixture {
     int width = 320;
     int height = 180;
     double frameRate = 30;
+    std::string exactFrameRate;  // a rational such as "60000/1001"; empty: frameRate
     double durationSeconds = 1;
+    int frames = 0;              // only this many frames; 0: as many as the duration holds
+    bool bFrames = false;        // libx264 with B-frames (composition offsets and an edit list)
     std::string codec = "libx264";  // libx265, prores_ks, png, mpeg4, ...
     std::string tag;                // sample-entry tag ("hvc1", "hev1"); empty: the muxer's default
     std::string bitRate;            // "-b:v" ("2M"); empty: the encoder's default quality
