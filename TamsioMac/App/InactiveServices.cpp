@@ -51,6 +51,17 @@ public:
     void dismiss() override {}
 };
 
+class InactiveOpenPanel final : public OpenPanelPresenting {
+public:
+    QList<QUrl> chooseFiles(const QStringList&) override { return {}; }
+    QList<QUrl> chooseFolder() override { return {}; }
+};
+
+class InactiveFileViewer final : public FileRevealing {
+public:
+    void reveal(const QUrl&) override {}
+};
+
 class InactiveWindows final : public WindowPinning {
 public:
     void applyPinnedOnTop(bool) override {}
@@ -64,6 +75,8 @@ MacAppServices MacAppServices::inactive() {
     static InactiveThumbnails thumbnails;
     static InactiveResultCard resultCard;
     static InactiveWindows windows;
+    static InactiveOpenPanel openPanel;
+    static InactiveFileViewer fileViewer;
     MacAppServices services;
     services.makeClipboard = [] { return std::make_unique<InactiveClipboard>(); };
     services.makeWatchFolder = [] { return std::make_unique<InactiveFolderWatch>(); };
@@ -72,6 +85,8 @@ MacAppServices MacAppServices::inactive() {
     services.thumbnails = &thumbnails;
     services.resultCard = &resultCard;
     services.windows = &windows;
+    services.openPanel = &openPanel;
+    services.fileViewer = &fileViewer;
     return services;
 }
 

@@ -3,7 +3,9 @@
 #include "TamsioMac/Services/AnalyticsTracking.h"
 #include "TamsioMac/Services/ClipboardHandling.h"
 #include "TamsioMac/Services/DropShelfControl.h"
+#include "TamsioMac/Services/FileRevealing.h"
 #include "TamsioMac/Services/FolderWatching.h"
+#include "TamsioMac/Services/OpenPanelPresenting.h"
 #include "TamsioMac/Services/ResultCardPresenting.h"
 #include "TamsioMac/Services/ThumbnailProviding.h"
 #include "TamsioMac/Services/WindowPinning.h"
@@ -25,6 +27,8 @@ struct MacAppServices {
     ThumbnailProviding* thumbnails = nullptr;
     ResultCardPresenting* resultCard = nullptr;
     WindowPinning* windows = nullptr;
+    OpenPanelPresenting* openPanel = nullptr;
+    FileRevealing* fileViewer = nullptr;
 
     // Services that do nothing and say nothing, for whatever is not yet on this desktop.
     static MacAppServices inactive();

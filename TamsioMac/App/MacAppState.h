@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TamsioMac/App/EngineRequests.h"
 #include "TamsioMac/App/MacAppServices.h"
 #include "TamsioMac/Models/ActiveMacSheet.h"
 #include "TamsioMac/Models/AppAppearanceMode.h"
@@ -21,9 +22,12 @@
 #include <QImage>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QUrl>
 #include <QUuid>
 
+#include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -153,8 +157,34 @@ public:
     // Stores `stats` in the preferences; the completion of an item calls it after counting.
     void saveStats();
 
+    // Intake (MacAppStateIntake.cpp). The open panel, for files and for a folder; a choice is
+    // taken in like a drop.
+    void pickFilesInteractively();
+    void pickFolderInteractively();
+    // Expands folders into the supported files they hold and queues one item per file, newest
+    // first, keeping at most `maximumItems`. URLs that are not local files are ignored.
+    void enqueueURLs(const QList<QUrl>& urls, std::optional<DropPresetZone> overridePreset = std::nullopt,
+                     bool fromWatchFolder = false, bool fromClipboard = false, bool fromDropZone = false);
     // Files dropped on a zone of the floating drop shelf.
     void enqueueFromDropZone(const QList<QUrl>& urls, DropPresetZone preset);
+    static constexpr int maximumItems = 40;
+
+    // The processing queue (MacAppStateQueue.cpp): one loop, one job at a time, oldest queued
+    // item first. The jobs run off the GUI thread; everything they report arrives back on it.
+    void startQueueIfNeeded();
+    // Stops taking items and marks the running one cancelled. A video job stops; an image, PDF or
+    // audio job runs to its end and is then recorded as usual.
+    void cancelQueue();
+    void clearCompleted();
+    void recompressAllWithCurrentSettings();
+    int completedCount() const;
+    std::int64_t sessionSavedBytes() const;
+
+    // Result actions (MacAppStateActions.cpp).
+    void reprocessItem(const CompressionTaskItem& item, const QuickReprocessAction& action, bool fromHUD);
+    void copyItemToClipboard(const CompressionTaskItem& item);
+    void moveOriginalToTrash(const CompressionTaskItem& item);
+    void revealInFinder(const QUrl& url);
 
     ClipboardHandling& clipboard() { return *clipboard_; }
     FolderWatching& watchFolder() { return *watchFolder_; }
@@ -202,7 +232,27 @@ signals:
     void bannerNoticeChanged();
 
 private:
+    struct QueueLoop;
+    struct JobResult;
+
     void loadStats();
+    QList<QPair<QUrl, MediaKind>> expandSupportedMediaFiles(const QList<QUrl>& urls) const;
+    void appendItem(const QUrl& url, MediaKind kind, std::optional<DropPresetZone> overridePreset, bool fromWatchFolder,
+                    bool fromClipboard, bool fromDropZone);
+    void removeThumbnails(const QList<QUuid>& ids);
+    // Finds the next queued item for the current loop and starts its job, or ends the loop.
+    void advanceQueue();
+    void processItem(const QUuid& id);
+    void applyProgress(const QUuid& id, quint64 run, double value);
+    void finishJob(const JobResult& result);
+    void mapJobError(const QUuid& id, const std::exception_ptr& error);
+    void updateCompletedItem(const QUuid& id, const QUrl& outputURL, std::int64_t compressedBytes, double elapsed,
+                             const QString& badge, const std::optional<QuickReprocessAction>& appliedAction,
+                             bool hadGPS, bool strippedGPS);
+    void requeueForQuickAction(const QUuid& id, const QuickReprocessAction& action);
+    void sendJobEvent(const QString& event, const CompressionTaskItem& item, QVariantMap properties = {});
+    qsizetype indexOfItem(const QUuid& id) const;
+    RequestSettings requestSettings() const;
     // Stores `value` and notifies when it differs from `field`.
     template <typename T, typename V>
     void assign(T& field, V&& value, void (MacAppState::*changed)());
@@ -249,6 +299,19 @@ private:
     std::optional<TamsioMac::ActiveMacSheet> activeSheet_;
     TamsioMac::CumulativeStats stats_;
     std::optional<QString> bannerNotice_;
+
+    // The loop that runs now; a loop that ended by itself stays here until the next start.
+    std::shared_ptr<QueueLoop> queueTask_;
+    // The job off the GUI thread, if any: its item and the number of its run, so that reports of
+    // an earlier run are told apart. A stopped loop's last job may still be here.
+    struct ActiveJob {
+        QUuid itemId;
+        quint64 run = 0;
+    };
+    std::optional<ActiveJob> activeJob_;
+    quint64 lastRun_ = 0;
+    // Quick re-runs asked for while the item's job ran; applied when that job ends.
+    QHash<QUuid, QuickReprocessAction> pendingQuickActions_;
 };
 
 template <typename T, typename V>

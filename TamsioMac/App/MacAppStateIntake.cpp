@@ -1,8 +1,125 @@
+// Files and folders handed to the app become queued items.
 #include "TamsioMac/App/MacAppState.h"
+
+#include "TamsioMac/Models/AppStrings.h"
+#include "TamsioMac/Models/RawValueText.h"
+
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include <algorithm>
 
 namespace TamsioMac {
 
-// Intake of files is not built yet: a drop on the shelf takes nothing in.
-void MacAppState::enqueueFromDropZone(const QList<QUrl>&, DropPresetZone) {}
+namespace {
+
+constexpr int thumbnailPixelSize = 640;
+
+QStringList openPanelExtensions() {
+    QStringList extensions;
+    for (const auto* set : {&supportedVideoExtensions(), &supportedImageExtensions(), &supportedPDFExtensions(),
+                            &supportedAudioExtensions()})
+        for (const QString& extension : *set) extensions.append(extension);
+    extensions.sort();
+    return extensions;
+}
+
+} // namespace
+
+void MacAppState::pickFilesInteractively() {
+    const QList<QUrl> chosen = services_.openPanel->chooseFiles(openPanelExtensions());
+    if (!chosen.isEmpty()) enqueueURLs(chosen);
+}
+
+void MacAppState::pickFolderInteractively() {
+    const QList<QUrl> chosen = services_.openPanel->chooseFolder();
+    if (!chosen.isEmpty()) enqueueURLs(chosen);
+}
+
+void MacAppState::enqueueURLs(const QList<QUrl>& urls, std::optional<DropPresetZone> overridePreset,
+                              bool fromWatchFolder, bool fromClipboard, bool fromDropZone) {
+    const auto expanded = expandSupportedMediaFiles(urls);
+    if (expanded.isEmpty()) {
+        setBannerNotice(localized(u"notice.no_supported_files"));
+        return;
+    }
+    for (const auto& [url, kind] : expanded)
+        appendItem(url, kind, overridePreset, fromWatchFolder, fromClipboard, fromDropZone);
+    startQueueIfNeeded();
+}
+
+void MacAppState::enqueueFromDropZone(const QList<QUrl>& urls, DropPresetZone preset) {
+    services_.analytics->track(QStringLiteral("drop_shelf_dropped"),
+                               {{QStringLiteral("preset"), rawValueText(preset)},
+                                {QStringLiteral("file_count"), static_cast<int>(urls.size())}});
+    enqueueURLs(urls, preset, false, false, true);
+}
+
+QList<QPair<QUrl, MediaKind>> MacAppState::expandSupportedMediaFiles(const QList<QUrl>& urls) const {
+    QList<QPair<QUrl, MediaKind>> found;
+    for (const QUrl& url : urls) {
+        // Only files on this machine: a remote or other URL never reaches the engine.
+        if (!url.isLocalFile()) continue;
+        const QFileInfo info(url.toLocalFile());
+        if (!info.exists()) continue;
+        if (!info.isDir()) {
+            if (const auto kind = detectMediaKind(url)) found.append({url, *kind});
+            continue;
+        }
+        // Without QDir::Hidden the walk neither lists hidden files nor descends into hidden folders.
+        QDirIterator entries(info.filePath(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (entries.hasNext()) {
+            const QString path = entries.next();
+            if (entries.fileName().contains(QLatin1String("_vesk"))) continue;
+            const QUrl entry = QUrl::fromLocalFile(path);
+            if (const auto kind = detectMediaKind(entry)) found.append({entry, *kind});
+        }
+    }
+    return found;
+}
+
+void MacAppState::appendItem(const QUrl& url, MediaKind kind, std::optional<DropPresetZone> overridePreset,
+                             bool fromWatchFolder, bool fromClipboard, bool fromDropZone) {
+    CompressionTaskItem item;
+    item.sourceURL = url;
+    item.mediaKind = kind;
+    item.fileName = url.fileName();
+    const QFileInfo info(url.toLocalFile());
+    item.originalSizeBytes = info.exists() ? info.size() : 0;
+    item.overrideDropPreset = overridePreset;
+    item.isFromWatchFolder = fromWatchFolder;
+    item.isFromClipboard = fromClipboard;
+    item.isFromDropZone = fromDropZone;
+    const QUuid id = item.id;
+    items_.prepend(std::move(item));
+
+    services_.thumbnails->thumbnail(url, kind, thumbnailPixelSize, this, [this, id](const QImage& thumbnail) {
+        // A picture for an item that has left the list would never be removed again.
+        if (thumbnail.isNull() || indexOfItem(id) < 0) return;
+        thumbnails_.insert(id, thumbnail);
+        emit thumbnailsChanged();
+    });
+
+    if (items_.size() > maximumItems) {
+        QList<QUuid> removed;
+        for (qsizetype index = maximumItems; index < items_.size(); ++index) removed.append(items_[index].id);
+        items_.resize(maximumItems);
+        emit itemsChanged();
+        removeThumbnails(removed);
+        return;
+    }
+    emit itemsChanged();
+}
+
+void MacAppState::removeThumbnails(const QList<QUuid>& ids) {
+    bool changed = false;
+    for (const QUuid& id : ids) changed |= thumbnails_.remove(id) > 0;
+    if (changed) emit thumbnailsChanged();
+}
+
+qsizetype MacAppState::indexOfItem(const QUuid& id) const {
+    const auto found = std::find_if(items_.cbegin(), items_.cend(), [&](const auto& item) { return item.id == id; });
+    return found == items_.cend() ? -1 : found - items_.cbegin();
+}
 
 } // namespace TamsioMac

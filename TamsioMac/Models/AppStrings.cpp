@@ -75,6 +75,11 @@ const QHash<QString, QString>& table() {
         {"status.bar.screen_off", "Screenshots: off"},
         {"notice.no_supported_files", "None of these files can be compressed."},
         {"notice.moved_to_trash", "Moved %1 to the Trash."},
+        {"open_panel.media_files", "Media files"},
+        {"open_panel.choose_files", "Choose Files to Compress"},
+        {"open_panel.choose_folder", "Choose a Folder to Compress"},
+        {"notice.output_not_moved", "The result could not be placed beside its source. It is in %1"},
+        {"notice.trash_needs_output", "%1 stays: its result is not saved outside the temporary folder."},
         // Compare sheet
         {"compare.title", "Compare"},
         {"compare.mode_toggle", "Toggle"},

@@ -1,0 +1,99 @@
+// What can be done with a finished item: run it again with a quick action, copy it again, move
+// its source to the Trash, show its output in the file manager.
+#include "TamsioMac/App/MacAppState.h"
+
+#include "TamsioMac/App/OutputPlacement.h"
+#include "TamsioMac/Models/AppStrings.h"
+#include "TamsioMac/Models/RawValueText.h"
+#include "VideoCore/Platform/TemporaryFiles.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace TamsioMac {
+
+void MacAppState::reprocessItem(const CompressionTaskItem& item, const QuickReprocessAction& action, bool fromHUD) {
+    if (indexOfItem(item.id) < 0) return;
+    services_.analytics->track(QStringLiteral("format_bar_clicked"),
+                               {{QStringLiteral("kind"), rawValueText(item.mediaKind)},
+                                {QStringLiteral("action"), action.label()},
+                                {QStringLiteral("source"), fromHUD ? QStringLiteral("floating_hud") : QStringLiteral("main_card")}});
+    // The item's job is still out: its end would overwrite a new queued status, so the re-run
+    // waits for that end.
+    if (activeJob_ && activeJob_->itemId == item.id) {
+        pendingQuickActions_.insert(item.id, action);
+        return;
+    }
+    requeueForQuickAction(item.id, action);
+}
+
+void MacAppState::requeueForQuickAction(const QUuid& id, const QuickReprocessAction& action) {
+    const qsizetype index = indexOfItem(id);
+    if (index < 0) return;
+    auto& listed = items_[index];
+    listed.overrideQuickAction = action;
+    listed.overrideDropPreset.reset();
+    listed.status = CompressionTaskItem::Status::queued();
+    listed.copiedToClipboard = false;
+    emit itemsChanged();
+    startQueueIfNeeded();
+}
+
+void MacAppState::copyItemToClipboard(const CompressionTaskItem& item) {
+    if (!item.outputURL) return;
+    services_.analytics->track(QStringLiteral("result_action_used"),
+                               {{QStringLiteral("action"), QStringLiteral("copy")},
+                                {QStringLiteral("kind"), rawValueText(item.mediaKind)}});
+    clipboard_->copyCompressedFile(*item.outputURL, item.mediaKind);
+    if (const qsizetype index = indexOfItem(item.id); index >= 0 && !items_[index].copiedToClipboard) {
+        items_[index].copiedToClipboard = true;
+        emit itemsChanged();
+    }
+    const QPointer<MacAppState> state(this);
+    ResultCardContent card;
+    card.title = item.fileName;
+    card.beforeBytes = item.originalSizeBytes;
+    card.afterBytes = item.compressedSizeBytes.value_or(item.originalSizeBytes);
+    card.detailText = item.detailBadge;
+    card.copiedToClipboard = true;
+    card.outputURL = item.outputURL;
+    card.thumbnail = thumbnails_.value(item.id);
+    card.formatActions = defaultFormatBarActions(item.mediaKind);
+    card.activeAction = item.overrideQuickAction;
+    card.onQuickAction = [state, item](const QuickReprocessAction& action) {
+        if (state) state->reprocessItem(item, action, true);
+    };
+    services_.resultCard->show(card);
+}
+
+void MacAppState::moveOriginalToTrash(const CompressionTaskItem& item) {
+    if (item.status.statusCase() != CompressionTaskItem::Status::Case::completed || !item.outputURL) return;
+    // The source is the only copy left unless the result lies safely outside the temporary
+    // folder, which nothing cleans but which is no place to keep a file.
+    const QString output = item.outputURL->toLocalFile();
+    if (!QFileInfo::exists(output) || isInsideFolder(filePath(*item.outputURL), VideoCore::temporaryDirectory())) {
+        setBannerNotice(localizedFormat(u"notice.trash_needs_output", item.fileName));
+        return;
+    }
+    QFile source(item.sourceURL.toLocalFile());
+    if (!source.moveToTrash()) {
+        setBannerNotice(source.errorString());
+        return;
+    }
+    if (const qsizetype index = indexOfItem(item.id); index >= 0) {
+        items_[index].originalMovedToTrash = true;
+        emit itemsChanged();
+    }
+    setBannerNotice(localizedFormat(u"notice.moved_to_trash", item.fileName));
+    services_.analytics->track(QStringLiteral("result_action_used"),
+                               {{QStringLiteral("action"), QStringLiteral("trash_original")},
+                                {QStringLiteral("kind"), rawValueText(item.mediaKind)}});
+}
+
+void MacAppState::revealInFinder(const QUrl& url) {
+    services_.analytics->track(QStringLiteral("result_action_used"), {{QStringLiteral("action"), QStringLiteral("reveal")}});
+    services_.fileViewer->reveal(url);
+}
+
+} // namespace TamsioMac

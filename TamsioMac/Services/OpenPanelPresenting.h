@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+#include <QUrl>
+
+namespace TamsioMac {
+
+// The modal open panel; the widget layer provides it. One panel cannot pick files and folders at
+// once, so there are two. Each returns what the user chose, nothing when they cancelled.
+class OpenPanelPresenting {
+public:
+    virtual ~OpenPanelPresenting() = default;
+    // `extensions` are lower-case, without dots: the files the panel offers.
+    virtual QList<QUrl> chooseFiles(const QStringList& extensions) = 0;
+    virtual QList<QUrl> chooseFolder() = 0;
+};
+
+} // namespace TamsioMac

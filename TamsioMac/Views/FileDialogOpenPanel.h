@@ -1,0 +1,21 @@
+#pragma once
+
+#include "TamsioMac/Services/OpenPanelPresenting.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace TamsioMac {
+
+// The open panel on the desktop's file dialog, modal over `parent` (the main window, or none).
+class FileDialogOpenPanel final : public OpenPanelPresenting {
+public:
+    void setParent(QWidget* parent) { parent_ = parent; }
+    QList<QUrl> chooseFiles(const QStringList& extensions) override;
+    QList<QUrl> chooseFolder() override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+} // namespace TamsioMac

@@ -1,0 +1,525 @@
+// A file's road through the state: intake, the queue, the engine, placement, completion and the
+// result actions, with the real engine and fakes for the desktop services.
+#include "AppSupport/FakeServices.h"
+#include "Support/AudioFixtures.h"
+#include "Support/ImageFixtures.h"
+#include "Support/PDFFixtures.h"
+#include "Support/TemporaryFolder.h"
+#include "Support/VideoFixtures.h"
+#include "TamsioMac/App/MacAppState.h"
+#include "TamsioMac/App/OutputPlacement.h"
+#include "TamsioMac/Models/AppStrings.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QThreadPool>
+
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace TamsioMac;
+using Case = CompressionTaskItem::Status::Case;
+
+struct ClipboardRecord {
+    QList<QPair<QUrl, MediaKind>> copies;
+};
+
+class RecordingClipboard final : public ClipboardHandling {
+public:
+    explicit RecordingClipboard(ClipboardRecord& record) : record_(record) {}
+    ClipboardWatchFilter filter() const override { return {}; }
+    void setFilter(const ClipboardWatchFilter&) override {}
+    void copyCompressedFile(const QUrl& url, MediaKind kind) override { record_.copies.append({url, kind}); }
+    void startMonitoring(DetectedMedia) override {}
+    void stopMonitoring() override {}
+
+private:
+    ClipboardRecord& record_;
+};
+
+class RecordingResultCard final : public ResultCardPresenting {
+public:
+    void show(const ResultCardContent& content) override { shown.append(content); }
+    void dismiss() override {}
+    QList<ResultCardContent> shown;
+};
+
+// Pictures are handed out only when the test says so.
+class ManualThumbnails final : public ThumbnailProviding {
+public:
+    void thumbnail(const QUrl& url, MediaKind, int maxPixelSize, const QObject*, Completion completion) override {
+        requests.append({url, maxPixelSize});
+        pending.append(std::move(completion));
+    }
+    void deliverAll() {
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        for (auto& completion : pending) completion(picture);
+        pending.clear();
+    }
+    QList<QPair<QUrl, int>> requests;
+    QList<Completion> pending;
+};
+
+class RecordingOpenPanel final : public OpenPanelPresenting {
+public:
+    QList<QUrl> chooseFiles(const QStringList& extensions) override {
+        offered = extensions;
+        return answer;
+    }
+    QList<QUrl> chooseFolder() override { return answer; }
+    QStringList offered;
+    QList<QUrl> answer;
+};
+
+class RecordingFileViewer final : public FileRevealing {
+public:
+    void reveal(const QUrl& url) override { revealed.append(url); }
+    QList<QUrl> revealed;
+};
+
+QUrl urlOf(const fs::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+fs::path pathOf(const QUrl& url) { return fs::path(url.toLocalFile().toStdString()); }
+
+// Every test gets a private engine temporary folder, a Downloads folder and a source folder, none
+// inside another, and a state wired to recording fakes.
+class RoadOfFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hadTemporary = qEnvironmentVariableIsSet("TMPDIR");
+        oldTemporary = qgetenv("TMPDIR");
+        engineTemporary = root / "tmp";
+        downloads = root / "downloads";
+        sources = root / "src";
+        for (const auto& folder : {engineTemporary, downloads, sources}) fs::create_directories(folder);
+        qputenv("TMPDIR", QByteArray::fromStdString(engineTemporary.string()));
+        pointDownloadsAt(downloads);
+        preferences = TamsioTest::clearedPreferences();
+        auto services = fakes.services();
+        services.makeClipboard = [this] { return std::make_unique<RecordingClipboard>(clipboard); };
+        services.resultCard = &card;
+        services.thumbnails = &thumbnails;
+        services.openPanel = &openPanel;
+        services.fileViewer = &fileViewer;
+        state = std::make_unique<MacAppState>(services);
+    }
+
+    void TearDown() override {
+        // Let a job still out come back before its folders go.
+        if (state) state->cancelQueue();
+        QTest::qWait(0);
+        waitForIdleEngine();
+        state.reset();
+        if (hadTemporary) qputenv("TMPDIR", oldTemporary);
+        else qunsetenv("TMPDIR");
+    }
+
+    static void pointDownloadsAt(const fs::path& folder) {
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        QFile dirs(config + QStringLiteral("/user-dirs.dirs"));
+        ASSERT_TRUE(dirs.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        dirs.write("XDG_DOWNLOAD_DIR=\"" + QByteArray::fromStdString(folder.string()) + "\"\n");
+    }
+
+    // Waits, with a generous watchdog, for the engine's worker threads to finish.
+    void waitForIdleEngine() { QThreadPool::globalInstance()->waitForDone(120'000); QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+
+    bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 120'000); }
+
+    bool waitUntilIdle() {
+        return waitFor([&] {
+            if (state->isProcessingQueue()) return false;
+            for (const auto& item : state->items())
+                if (item.status.statusCase() == Case::running) return false;
+            return true;
+        });
+    }
+
+    const CompressionTaskItem* item(const QString& fileName) const {
+        for (const auto& listed : state->items())
+            if (listed.fileName == fileName) return &listed;
+        return nullptr;
+    }
+
+    QList<QVariantMap> events(const QString& name) const {
+        QList<QVariantMap> found;
+        for (const auto& [event, properties] : fakes.analytics.events)
+            if (event == name) found.append(properties);
+        return found;
+    }
+
+    fs::path makeClip(const fs::path& path, double seconds = 1, int width = 320, int height = 180) {
+        TamsioTest::VideoFixture fixture;
+        fixture.durationSeconds = seconds;
+        fixture.width = width;
+        fixture.height = height;
+        fixture.bitRate = "3M";
+        return TamsioTest::makeVideo(path, fixture);
+    }
+    fs::path makePhoto(const fs::path& path) {
+        TamsioTest::JPEGRecipe recipe;
+        recipe.picture.noisy = true;
+        return TamsioTest::makeJPEG(path, recipe);
+    }
+    fs::path makeDocument(const fs::path& path, int pages = 1) {
+        TamsioTest::writeDrawnPDF(path, std::vector<TamsioTest::PDFFixturePage>(pages, TamsioTest::PDFFixturePage{612, 792, true}));
+        return path;
+    }
+    fs::path makeTone(const fs::path& path) {
+        TamsioTest::writeToneWAV(path, 48'000, 2);
+        return path;
+    }
+
+    TamsioTest::TemporaryFolder root;
+    fs::path engineTemporary, downloads, sources;
+    bool hadTemporary = false;
+    QByteArray oldTemporary;
+    std::unique_ptr<QSettings> preferences;
+    TamsioTest::FakeServices fakes;
+    ClipboardRecord clipboard;
+    RecordingResultCard card;
+    ManualThumbnails thumbnails;
+    RecordingOpenPanel openPanel;
+    RecordingFileViewer fileViewer;
+    std::unique_ptr<MacAppState> state;
+};
+
+TEST_F(RoadOfFile, FilesOfAllFourKindsComeOutBesideTheirSourcesCountedCopiedAndAnnounced) {
+    makeClip(sources / "clip.mov");
+    TamsioTest::writeFile(sources / "clip_vesk.mp4", "taken");
+    TamsioTest::writeFile(sources / "clip_vesk_2.mp4", "taken");
+    makePhoto(sources / "photo.jpg");
+    makeDocument(sources / "deck.pdf");
+    makeTone(sources / "voice.wav");
+    // A source in the temporary folder (a clipboard picture) goes to Downloads/Tamsio instead.
+    fs::create_directories(engineTemporary / "clip");
+    makePhoto(engineTemporary / "clip" / "pasted.jpg");
+
+    state->enqueueURLs({urlOf(sources / "clip.mov"), urlOf(sources / "photo.jpg"), urlOf(sources / "deck.pdf"),
+                        urlOf(sources / "voice.wav"), urlOf(engineTemporary / "clip" / "pasted.jpg"),
+                        QUrl(QStringLiteral("https://example.com/remote.jpg"))});
+    ASSERT_EQ(state->items().size(), 5) << "the remote URL is ignored";
+    EXPECT_EQ(state->items().front().fileName, QStringLiteral("pasted.jpg")) << "newest first";
+    ASSERT_TRUE(waitFor([&] { return !state->isProcessingQueue(); }));
+
+    const struct {
+        QString file;
+        fs::path output;
+        QString badgePrefix;
+    } expected[] = {
+        {"clip.mov", sources / "clip_vesk_3.mp4", QStringLiteral("H.264 \u00B7 MP4")},
+        {"photo.jpg", sources / "photo_vesk.jpg", QStringLiteral("JPG \u00B7 640\u00D7480")},
+        {"deck.pdf", sources / "deck_vesk.pdf", QStringLiteral("PDF \u00B7 1p")},
+        {"voice.wav", sources / "voice_vesk.m4a", QStringLiteral("M4A \u00B7 ")},
+        {"pasted.jpg", downloads / "Tamsio" / "pasted_vesk.jpg", QStringLiteral("JPG \u00B7 ")},
+    };
+    for (const auto& row : expected) {
+        SCOPED_TRACE(row.file.toStdString());
+        const auto* done = item(row.file);
+        ASSERT_NE(done, nullptr);
+        ASSERT_EQ(done->status.statusCase(), Case::completed) << done->status.message().toStdString();
+        ASSERT_TRUE(done->outputURL);
+        EXPECT_EQ(pathOf(*done->outputURL), row.output);
+        EXPECT_TRUE(fs::exists(row.output));
+        EXPECT_EQ(done->compressedSizeBytes, static_cast<std::int64_t>(fs::file_size(row.output)));
+        EXPECT_TRUE(done->detailBadge && done->detailBadge->startsWith(row.badgePrefix)) << done->detailBadge->toStdString();
+        EXPECT_TRUE(done->copiedToClipboard);
+    }
+    EXPECT_EQ(TamsioTest::readFile(sources / "clip_vesk.mp4"), "taken");
+    EXPECT_EQ(TamsioTest::readFile(sources / "clip_vesk_2.mp4"), "taken");
+    EXPECT_EQ(item("clip.mov")->appliedQuickAction, QuickReprocessAction::videoLosslessMP4());
+    EXPECT_EQ(item("voice.wav")->appliedQuickAction, QuickReprocessAction::audioPreset(VideoCore::AudioCompressionPreset::balanced));
+
+    const auto stats = state->stats();
+    EXPECT_EQ(stats.totalFilesProcessed, 5);
+    EXPECT_EQ(stats.totalVideosProcessed, 1);
+    EXPECT_EQ(stats.totalImagesProcessed, 2);
+    EXPECT_EQ(stats.totalPDFsProcessed, 1);
+    EXPECT_EQ(stats.totalAudiosProcessed, 1);
+    EXPECT_EQ(stats.totalBytesSaved, state->sessionSavedBytes());
+    EXPECT_EQ(decodeCumulativeStats(preferences->value(QStringLiteral("tamsio.mac.cumulativeStats")).toByteArray()), stats)
+        << "stored at once";
+
+    const auto completed = events(QStringLiteral("compress_completed"));
+    ASSERT_EQ(completed.size(), 5);
+    QStringList kinds;
+    for (const auto& properties : completed) {
+        EXPECT_EQ(properties.keys(), (QStringList{"entry", "kind", "mode", "orig_size_bucket", "saved_pct_bucket"}));
+        EXPECT_EQ(properties.value("entry"), QStringLiteral("main_workspace"));
+        EXPECT_EQ(properties.value("mode"), QStringLiteral("smartVesk"));
+        EXPECT_EQ(properties.value("orig_size_bucket"), QStringLiteral("<1MB"));
+        kinds.append(properties.value("kind").toString());
+    }
+    EXPECT_EQ(kinds, (QStringList{"video", "image", "pdf", "audio", "image"})) << "oldest first";
+    ASSERT_EQ(clipboard.copies.size(), 5);
+    ASSERT_EQ(card.shown.size(), 5);
+    EXPECT_EQ(card.shown.front().title, QStringLiteral("clip.mov"));
+    EXPECT_EQ(card.shown.front().formatActions, defaultFormatBarActions(MediaKind::video));
+    EXPECT_EQ(card.shown.front().activeAction, QuickReprocessAction::videoLosslessMP4());
+    EXPECT_EQ(state->completedCount(), 5);
+}
+
+TEST_F(RoadOfFile, IntakeExpandsFoldersSkipsHiddenAndOutputsAndCapsTheList) {
+    state->setShowFloatingHUD(false);
+    fs::create_directories(sources / "sub");
+    fs::create_directories(sources / ".hiddenfolder");
+    TamsioTest::writeFile(sources / "a.mov", "x");
+    TamsioTest::writeFile(sources / ".hidden.mov", "x");
+    TamsioTest::writeFile(sources / "b_vesk.mp4", "x");
+    TamsioTest::writeFile(sources / "notes.txt", "x");
+    TamsioTest::writeFile(sources / "sub" / "c.png", "x");
+    TamsioTest::writeFile(sources / ".hiddenfolder" / "d.png", "x");
+    state->cancelQueue(); // keep the items queued: nothing here needs the engine
+    auto takeIn = [&](const QList<QUrl>& urls) {
+        state->enqueueURLs(urls);
+        state->cancelQueue();
+    };
+    takeIn({urlOf(sources)});
+    QStringList names;
+    for (const auto& listed : state->items()) names.append(listed.fileName);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"a.mov", "c.png"}));
+    EXPECT_EQ(item("c.png")->mediaKind, MediaKind::image);
+    EXPECT_EQ(item("a.mov")->originalSizeBytes, 1);
+
+    takeIn({urlOf(sources / "b_vesk.mp4")});
+    EXPECT_EQ(state->items().front().fileName, QStringLiteral("b_vesk.mp4")) << "an output handed over by itself is taken";
+
+    state->setBannerNotice(std::nullopt);
+    takeIn({urlOf(sources / "notes.txt"), urlOf(sources / "missing.mov"), QUrl(QStringLiteral("https://example.com/a.mov"))});
+    EXPECT_EQ(state->bannerNotice(), localized(u"notice.no_supported_files"));
+    EXPECT_EQ(state->items().size(), 3);
+
+    // 45 files at once: the five oldest leave at once, their pictures with them; a picture that
+    // arrives for an item that has left is not kept.
+    QList<QUrl> many;
+    for (int index = 0; index < 45; ++index) {
+        const auto path = sources / ("many" + std::to_string(index) + ".png");
+        TamsioTest::writeFile(path, "x");
+        many.append(urlOf(path));
+    }
+    thumbnails.deliverAll();
+    EXPECT_EQ(state->thumbnails().size(), 3);
+    takeIn(many);
+    ASSERT_EQ(state->items().size(), MacAppState::maximumItems);
+    EXPECT_EQ(state->items().back().fileName, QStringLiteral("many5.png"));
+    EXPECT_EQ(state->thumbnails().size(), 0) << "the three older items' pictures left with them";
+    thumbnails.deliverAll();
+    EXPECT_EQ(state->thumbnails().size(), MacAppState::maximumItems);
+    EXPECT_EQ(thumbnails.requests.back().second, 640);
+
+    // The open panel offers every kind the engine reads.
+    openPanel.answer = {};
+    state->pickFilesInteractively();
+    for (const char* extension : {"bmp", "heif", "heic", "flac", "caf", "aac", "mov", "pdf", "webp", "m4a"})
+        EXPECT_TRUE(openPanel.offered.contains(QLatin1String(extension))) << extension;
+    EXPECT_EQ(state->items().size(), MacAppState::maximumItems) << "a cancelled panel changes nothing";
+}
+
+TEST_F(RoadOfFile, DropShelfDropsAreCountedBeforeExpansionAndCopiedEvenWithoutAutoCopy) {
+    state->setAutoCopyToClipboard(false);
+    state->setShowFloatingHUD(false);
+    TamsioTest::writeFile(sources / "notes.txt", "x");
+    state->enqueueFromDropZone({urlOf(sources / "notes.txt"), urlOf(sources)}, DropPresetZone::downscale50);
+    ASSERT_EQ(events("drop_shelf_dropped").size(), 1);
+    EXPECT_EQ(events("drop_shelf_dropped").front(),
+              (QVariantMap{{"preset", "downscale50"}, {"file_count", 2}}));
+    EXPECT_EQ(state->bannerNotice(), localized(u"notice.no_supported_files"));
+
+    makePhoto(sources / "photo.jpg");
+    state->enqueueFromDropZone({urlOf(sources / "photo.jpg")}, DropPresetZone::downscale50);
+    ASSERT_TRUE(waitUntilIdle());
+    const auto* done = item("photo.jpg");
+    ASSERT_EQ(done->status.statusCase(), Case::completed) << done->status.message().toStdString();
+    EXPECT_EQ(done->detailBadge, QStringLiteral("JPG \u00B7 320\u00D7240"));
+    EXPECT_EQ(done->appliedQuickAction, QuickReprocessAction::imageScale(0.5));
+    EXPECT_EQ(clipboard.copies.size(), 1);
+    EXPECT_TRUE(card.shown.isEmpty());
+    EXPECT_EQ(events("compress_completed").front().value("entry"), QStringLiteral("drop_shelf"));
+
+    // A re-run from the format bar forgets the zone and reports its own entry.
+    state->reprocessItem(*done, QuickReprocessAction::imageFormat(VideoCore::ImageOutputFormat::png), false);
+    EXPECT_EQ(events("format_bar_clicked").back(),
+              (QVariantMap{{"kind", "image"}, {"action", "PNG"}, {"source", "main_card"}}));
+    ASSERT_TRUE(waitUntilIdle());
+    done = item("photo.jpg");
+    EXPECT_EQ(done->detailBadge, QStringLiteral("PNG \u00B7 640\u00D7480"));
+    EXPECT_EQ(pathOf(*done->outputURL), sources / "photo_vesk.png");
+    EXPECT_EQ(events("compress_completed").back().value("entry"), QStringLiteral("format_bar"));
+}
+
+TEST_F(RoadOfFile, StoppingDuringAVideoPassCancelsItAndAStartAtOnceRunsOneLoop) {
+    state->setShowFloatingHUD(false);
+    makeClip(sources / "long.mp4", 6, 640, 360);
+    makePhoto(sources / "after.jpg");
+    state->enqueueURLs({urlOf(sources / "long.mp4")});
+    state->enqueueURLs({urlOf(sources / "after.jpg")});
+    ASSERT_TRUE(waitFor([&] {
+        const auto* running = item("long.mp4");
+        return running->status.statusCase() == Case::running && running->status.progress() > 0.05;
+    }));
+    state->cancelQueue();
+    EXPECT_FALSE(state->isProcessingQueue());
+    EXPECT_EQ(item("long.mp4")->status, CompressionTaskItem::Status::failed(localized(u"status.cancelled")));
+    EXPECT_EQ(item("after.jpg")->status.statusCase(), Case::queued);
+
+    // Started again while the stopped pass may still be winding down: the photo waits for it.
+    state->startQueueIfNeeded();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(item("after.jpg")->status.statusCase(), Case::completed);
+    EXPECT_EQ(item("long.mp4")->status.statusCase(), Case::failed);
+    EXPECT_EQ(events("compress_failed").size(), 0);
+    EXPECT_EQ(events("compress_completed").size(), 1);
+    EXPECT_FALSE(fs::exists(sources / "long_vesk.mp4"));
+}
+
+TEST_F(RoadOfFile, StoppingDuringADocumentJobLetsItFinishWithoutRevivingTheRunningMark) {
+    state->setShowFloatingHUD(false);
+    makeDocument(sources / "deck.pdf", 6);
+    makePhoto(sources / "later.jpg");
+    state->enqueueURLs({urlOf(sources / "deck.pdf")});
+    state->enqueueURLs({urlOf(sources / "later.jpg")});
+    ASSERT_TRUE(waitFor([&] { return item("deck.pdf")->status.statusCase() == Case::running; }));
+    state->cancelQueue();
+    EXPECT_EQ(item("deck.pdf")->status, CompressionTaskItem::Status::failed(localized(u"status.cancelled")));
+    // Page reports still on their way must not turn the stopped item back into a running one.
+    bool revived = false;
+    QObject::connect(state.get(), &MacAppState::itemsChanged, state.get(), [&] {
+        if (const auto* deck = item("deck.pdf")) revived |= deck->status.statusCase() == Case::running;
+    });
+    ASSERT_TRUE(waitFor([&] { return item("deck.pdf")->status.statusCase() == Case::completed; }));
+    EXPECT_FALSE(revived);
+    EXPECT_TRUE(fs::exists(sources / "deck_vesk.pdf"));
+    EXPECT_EQ(events("compress_completed").size(), 1);
+    waitForIdleEngine();
+    EXPECT_EQ(item("later.jpg")->status.statusCase(), Case::queued) << "the stopped loop took nothing more";
+}
+
+TEST_F(RoadOfFile, AReRunAskedForWhileTheItemRunsIsQueuedAfterThatRun) {
+    state->setShowFloatingHUD(false);
+    makeDocument(sources / "deck.pdf", 4);
+    state->enqueueURLs({urlOf(sources / "deck.pdf")});
+    ASSERT_TRUE(waitFor([&] { return item("deck.pdf")->status.statusCase() == Case::running; }));
+    state->reprocessItem(*item("deck.pdf"), QuickReprocessAction::pdfPreset(VideoCore::PDFCompressionPreset::maxSpace), true);
+    EXPECT_EQ(events("format_bar_clicked").back().value("source"), QStringLiteral("floating_hud"));
+    ASSERT_TRUE(waitFor([&] { return events("compress_completed").size() == 2; }));
+    ASSERT_TRUE(waitUntilIdle());
+    const auto* done = item("deck.pdf");
+    EXPECT_EQ(done->status.statusCase(), Case::completed);
+    EXPECT_EQ(done->appliedQuickAction, QuickReprocessAction::pdfPreset(VideoCore::PDFCompressionPreset::maxSpace));
+    EXPECT_EQ(pathOf(*done->outputURL), sources / "deck_vesk_2.pdf");
+    EXPECT_EQ(events("compress_completed").back().value("entry"), QStringLiteral("format_bar"));
+}
+
+TEST_F(RoadOfFile, AnItemPushedOutWhileItRunsIsPlacedButNotRecorded) {
+    state->setShowFloatingHUD(false);
+    makeDocument(sources / "deck.pdf", 4);
+    state->enqueueURLs({urlOf(sources / "deck.pdf")});
+    ASSERT_TRUE(waitFor([&] { return item("deck.pdf")->status.statusCase() == Case::running; }));
+    QList<QUrl> many;
+    for (int index = 0; index < MacAppState::maximumItems; ++index) {
+        const auto path = sources / ("x" + std::to_string(index) + ".txt.png");
+        TamsioTest::writeFile(path, "not a picture");
+        many.append(urlOf(path));
+    }
+    state->enqueueURLs(many);
+    EXPECT_EQ(item("deck.pdf"), nullptr) << "the running item left the list";
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(fs::exists(sources / "deck_vesk.pdf"));
+    EXPECT_EQ(events("compress_completed").size(), 0);
+    EXPECT_EQ(state->stats().totalFilesProcessed, 0);
+    EXPECT_EQ(events("compress_failed").size(), MacAppState::maximumItems);
+    EXPECT_EQ(events("compress_failed").front().value("error_type"), QStringLiteral("ImageCompressionError"));
+}
+
+TEST_F(RoadOfFile, TheSourceGoesToTheTrashOnlyWhenItsResultIsSafelyPlaced) {
+    state->setShowFloatingHUD(false);
+    makePhoto(sources / "photo.jpg");
+    state->enqueueURLs({urlOf(sources / "photo.jpg")});
+    ASSERT_TRUE(waitUntilIdle());
+    CompressionTaskItem done = *item("photo.jpg");
+
+    CompressionTaskItem staged = done;
+    fs::copy_file(pathOf(*done.outputURL), engineTemporary / "staged.jpg");
+    staged.outputURL = urlOf(engineTemporary / "staged.jpg");
+    state->moveOriginalToTrash(staged);
+    EXPECT_TRUE(fs::exists(sources / "photo.jpg")) << "the only other copy lies in the temporary folder";
+    EXPECT_EQ(state->bannerNotice(), localizedFormat(u"notice.trash_needs_output", "photo.jpg"));
+
+    CompressionTaskItem failed = done;
+    failed.status = CompressionTaskItem::Status::failed("x");
+    state->moveOriginalToTrash(failed);
+    EXPECT_TRUE(fs::exists(sources / "photo.jpg"));
+
+    state->moveOriginalToTrash(done);
+    EXPECT_FALSE(fs::exists(sources / "photo.jpg"));
+    EXPECT_TRUE(item("photo.jpg")->originalMovedToTrash);
+    EXPECT_EQ(state->bannerNotice(), localizedFormat(u"notice.moved_to_trash", "photo.jpg"));
+    EXPECT_EQ(events("result_action_used").back(), (QVariantMap{{"action", "trash_original"}, {"kind", "image"}}));
+
+    // Already gone: the file system's text, and the flag of the failed copy stays false.
+    const int sent = fakes.analytics.count("result_action_used");
+    state->moveOriginalToTrash(done);
+    EXPECT_NE(state->bannerNotice(), localizedFormat(u"notice.moved_to_trash", "photo.jpg"));
+    EXPECT_EQ(fakes.analytics.count("result_action_used"), sent);
+
+    state->copyItemToClipboard(done);
+    ASSERT_EQ(card.shown.size(), 1);
+    EXPECT_TRUE(card.shown.back().copiedToClipboard);
+    EXPECT_FALSE(card.shown.back().onCopyAgain);
+    EXPECT_EQ(card.shown.back().activeAction, std::nullopt);
+    state->revealInFinder(*done.outputURL);
+    EXPECT_EQ(fileViewer.revealed, QList<QUrl>{*done.outputURL});
+    EXPECT_EQ(events("result_action_used").back(), (QVariantMap{{"action", "reveal"}}));
+}
+
+TEST(OutputPlacement, NamesFoldersAndFailures) {
+    TamsioTest::TemporaryFolder root;
+    const auto temporary = root / "tmp";
+    const auto source = root / "src";
+    fs::create_directories(temporary);
+    fs::create_directories(source);
+    const PlacementFolders folders{OutputSaveStrategy::besideSource, temporary, root / "dl"};
+    auto engineOutput = [&](const std::string& name) {
+        TamsioTest::writeFile(temporary / name, name);
+        return temporary / name;
+    };
+
+    auto placed = persistOutput(engineOutput("Tamsio_1.mp4"), source / "notes", folders);
+    EXPECT_EQ(placed.location, source / "notes_vesk.mp4");
+    placed = persistOutput(engineOutput("Tamsio_2.mp4"), source / "a.b.mov", folders);
+    EXPECT_EQ(placed.location, source / "a.b_vesk.mp4");
+
+    PlacementFolders staging = folders;
+    staging.strategy = OutputSaveStrategy::stagingOnly;
+    EXPECT_EQ(persistOutput(engineOutput("Tamsio_3.mp4"), source / "x.mov", staging).location, temporary / "Tamsio_3.mp4");
+
+    // A Downloads "folder" that is a file: the output stays staged and says so.
+    TamsioTest::writeFile(root / "file", "x");
+    PlacementFolders blocked{OutputSaveStrategy::besideSource, temporary, root / "file"};
+    placed = persistOutput(engineOutput("Tamsio_4.jpg"), temporary / "pasted.png", blocked);
+    EXPECT_TRUE(placed.stayedInTemporaryFolder);
+    EXPECT_EQ(placed.location, temporary / "Tamsio_4.jpg");
+
+    const struct {
+        fs::path path;
+        fs::path folder;
+        bool inside;
+    } cases[] = {
+        {"/tmp/a", "/tmp", true},   {"/tmpx/a", "/tmp", false}, {"/tmp", "/tmp", true},
+        {"/tmp/", "/tmp", true},    {"/tmp/a", "/tmp/", true},  {"/tm", "/tmp", false},
+        {"/tmp/../etc", "/tmp", false},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(isInsideFolder(row.path, row.folder), row.inside) << row.path << " in " << row.folder;
+    // Through a link the resolved paths count.
+    fs::create_directory_symlink(temporary, root / "link");
+    EXPECT_TRUE(isInsideFolder(root / "link" / "x", temporary));
+}
+
+} // namespace
