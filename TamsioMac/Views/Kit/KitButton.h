@@ -1,0 +1,101 @@
+#pragma once
+
+#include "TamsioMac/Views/Kit/KitFace.h"
+
+#include <QAbstractButton>
+
+namespace TamsioMac {
+
+// A button that paints a face: chips, icon buttons and capsule buttons alike. It takes keyboard
+// focus with Tab, clicks on Space, Enter and Return, and shows a focus ring only after keyboard
+// focus. Its accessible name is its text, or its help text when it shows only a symbol.
+class KitButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit KitButton(QWidget* parent = nullptr);
+    KitButton(const KitFace& face, QWidget* parent = nullptr);
+
+    void setFace(const KitFace& face);
+    const KitFace& face() const { return face_; }
+
+    // The tooltip, and the accessible name when the face has no text.
+    void setHelp(const QString& help);
+
+    // Opacity of the whole button: the play button dims while the pointer is away.
+    void setContentOpacity(double opacity);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    // Keyboard focus shows a ring; a click does not.
+    bool showsFocusRing() const { return hasFocus() && keyboardFocus_; }
+
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+
+private:
+    void updateAccessibleName();
+
+    KitFace face_;
+    QString help_;
+    double opacity_ = 1.0;
+    bool keyboardFocus_ = false;
+};
+
+// A face that is only shown: badges, pills and capsule labels.
+class KitPill : public QWidget {
+    Q_OBJECT
+public:
+    explicit KitPill(QWidget* parent = nullptr);
+    KitPill(const KitFace& face, QWidget* parent = nullptr);
+
+    void setFace(const KitFace& face);
+    const KitFace& face() const { return face_; }
+    QString text() const { return face_.text; }
+    // Lets a layout narrow the pill below its text, which is then elided.
+    void setShrinkable(bool shrinkable);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    KitFace face_;
+    bool shrinkable_ = false;
+};
+
+// Wrapped text of at most `maxLines` lines, the last one elided when the text is longer.
+class KitTextBlock : public QWidget {
+    Q_OBJECT
+public:
+    explicit KitTextBlock(QWidget* parent = nullptr);
+    void setContent(const QString& text, const QFont& font, const QColor& colour, int maxLines);
+    QString text() const { return text_; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QStringList lines(double width) const;
+
+    QString text_;
+    QFont font_;
+    QColor colour_;
+    int maxLines_ = 1;
+};
+
+// The focus ring of keyboard-focused kit controls, drawn along `shape`.
+void paintFocusRing(QPainter& painter, const QPainterPath& shape);
+
+} // namespace TamsioMac

@@ -1,0 +1,124 @@
+#include "TamsioMac/Views/Kit/KitIcons.h"
+
+#include <QFile>
+#include <QHash>
+#include <QIcon>
+#include <QPainter>
+#include <QStandardPaths>
+
+#include <cmath>
+
+// Qt's resource initialiser must be named outside any namespace.
+static void initKitIconsResource() { Q_INIT_RESOURCE(KitIcons); }
+
+namespace TamsioMac {
+
+namespace {
+
+struct SymbolSource {
+    const char* symbol;
+    const char* themeName; // freedesktop name, or nullptr when no theme has a like icon
+};
+
+// The theme icons are the symbolic (monochrome) ones, so that one tint colours them fully.
+constexpr SymbolSource symbolSources[] = {
+    {"arrow.down.right.and.arrow.up.left", nullptr},
+    {"tray.and.arrow.down", nullptr},
+    {"pin", "view-pin-symbolic"},
+    {"pin.fill", "view-pin-symbolic"},
+    {"gearshape.fill", "emblem-system-symbolic"},
+    {"sparkles", nullptr},
+    {"internaldrive.fill", "drive-harddisk-symbolic"},
+    {"arrow.clockwise", "view-refresh-symbolic"},
+    {"info.circle.fill", nullptr},
+    {"xmark", "window-close-symbolic"},
+    {"arrow.down.circle.fill", nullptr},
+    {"square.and.arrow.down.on.square", nullptr},
+    {"plus", "list-add-symbolic"},
+    {"film.fill", "video-x-generic-symbolic"},
+    {"photo.fill", "image-x-generic-symbolic"},
+    {"doc.richtext.fill", "x-office-document-symbolic"},
+    {"waveform.circle.fill", "audio-x-generic-symbolic"},
+    {"waveform", nullptr},
+    {"play.fill", "media-playback-start-symbolic"},
+    {"arrow.right", nullptr},
+    {"checkmark", "object-select-symbolic"},
+    {"doc.on.clipboard", "edit-copy-symbolic"},
+    {"eye.fill", "view-reveal-symbolic"},
+    {"folder.fill", "folder-symbolic"},
+    {"trash.fill", "user-trash-symbolic"},
+    {"circle.fill", nullptr},
+};
+
+const SymbolSource* findSource(const QString& symbol) {
+    for (const SymbolSource& source : symbolSources) {
+        if (symbol == QLatin1String(source.symbol)) return &source;
+    }
+    return nullptr;
+}
+
+QString bundledPath(const QString& symbol) {
+    return QStringLiteral(":/tamsio/kit/icons/") + QString(symbol).replace(u'.', u'-') + QStringLiteral(".svg");
+}
+
+void useAdwaitaWhenNoTheme() {
+    static const bool done = [] {
+        initKitIconsResource();
+        // Offscreen and bare X sessions name no theme and search no system folder; a desktop's
+        // own theme still wins, with Adwaita behind it for the icons that theme lacks.
+        QStringList searchPaths = QIcon::themeSearchPaths();
+        for (const QString& folder :
+             QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
+                                       QStandardPaths::LocateDirectory)) {
+            if (!searchPaths.contains(folder)) searchPaths.append(folder);
+        }
+        QIcon::setThemeSearchPaths(searchPaths);
+        if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+            QIcon::setThemeName(QStringLiteral("Adwaita"));
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+        return true;
+    }();
+    (void)done;
+}
+
+QIcon iconFor(const SymbolSource& source) {
+    if (source.themeName) {
+        const QString name = QLatin1String(source.themeName);
+        if (QIcon::hasThemeIcon(name)) return QIcon::fromTheme(name);
+    }
+    return QIcon(bundledPath(QLatin1String(source.symbol)));
+}
+
+QPixmap tinted(const QIcon& icon, const QColor& colour, int devicePixels) {
+    QPixmap pixmap(devicePixels, devicePixels);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    icon.paint(&painter, QRect(0, 0, devicePixels, devicePixels));
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), colour);
+    return pixmap;
+}
+
+} // namespace
+
+bool hasBundledSymbol(const QString& symbol) {
+    useAdwaitaWhenNoTheme();
+    return findSource(symbol) && QFile::exists(bundledPath(symbol));
+}
+
+QPixmap kitSymbol(const QString& symbol, const QColor& colour, int pixelSize, double devicePixelRatio) {
+    useAdwaitaWhenNoTheme();
+    const SymbolSource* source = findSource(symbol);
+    if (!source || pixelSize < 1) return {};
+    const int devicePixels = static_cast<int>(std::lround(pixelSize * devicePixelRatio));
+    const QString key = symbol + u'|' + QString::number(colour.rgba(), 16) + u'|' + QString::number(devicePixels);
+    static QHash<QString, QPixmap> cache;
+    auto found = cache.constFind(key);
+    if (found != cache.constEnd()) return *found;
+    QPixmap pixmap = tinted(iconFor(*source), colour, devicePixels);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    cache.insert(key, pixmap);
+    return pixmap;
+}
+
+} // namespace TamsioMac
