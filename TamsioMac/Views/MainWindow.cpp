@@ -1,6 +1,7 @@
 #include "TamsioMac/Views/MainWindow.h"
 
 #include "TamsioMac/App/MacAppState.h"
+#include "TamsioMac/Views/MainWorkspaceView.h"
 
 namespace TamsioMac {
 
@@ -9,6 +10,8 @@ MainWindow::MainWindow(MacAppState& state, QWidget* parent) : QMainWindow(parent
     setWindowTitle(QStringLiteral("Tamsio"));
     setMinimumSize(minimumContentSize);
     resize(defaultSize);
+    workspace_ = new MainWorkspaceView(state_, [this] { emit settingsRequested(); }, this);
+    setCentralWidget(workspace_);
 }
 
 } // namespace TamsioMac

@@ -1,0 +1,334 @@
+#include "TamsioMac/Views/GalleryMediaCard.h"
+
+#include "TamsioMac/Views/Kit/KitControls.h"
+#include "TamsioMac/Views/Kit/KitIcons.h"
+#include "TamsioMac/Views/Kit/KitPalette.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace TamsioMac {
+
+namespace {
+
+constexpr double cornerRadius = 16;
+const QColor beforeRed = QColor::fromRgbF(1.0f, 0.48f, 0.45f);
+
+QColor white(double opacity) { return withOpacity(Qt::white, opacity); }
+QColor black(double opacity) { return withOpacity(Qt::black, opacity); }
+
+QString objectNameOf(GalleryCardModel::Button button) {
+    switch (button) {
+    case GalleryCardModel::Button::copy: return QStringLiteral("copyButton");
+    case GalleryCardModel::Button::preview: return QStringLiteral("previewButton");
+    case GalleryCardModel::Button::reveal: return QStringLiteral("revealButton");
+    case GalleryCardModel::Button::trash: return QStringLiteral("trashButton");
+    }
+    return {};
+}
+
+KitFace cardButtonFace(const QString& symbol, bool accent) {
+    KitFace face = KitFace::glyph(symbol, 10.5, accent ? QColor(Qt::black) : QColor(Qt::white));
+    face.fixedSize = QSizeF(24, 22);
+    face.shape = FaceShape::roundedRect;
+    face.radius = 6;
+    face.fill = accent ? KitPalette::current().emeraldBright : white(0.18);
+    return face;
+}
+
+KitFace chipFace(const QString& label, bool highlighted) {
+    KitFace face = KitFace::label(label, kitFont(9.5, Weight::bold, true), highlighted ? QColor(Qt::black) : white(0.92));
+    face.padding = QMarginsF(6, 3, 6, 3);
+    face.shape = FaceShape::capsule;
+    face.fill = highlighted ? QColor(Qt::white) : white(0.15);
+    return face;
+}
+
+} // namespace
+
+GalleryMediaCard::GalleryMediaCard(const WorkspaceActions& actions, QWidget* parent)
+    : QWidget(parent), actions_(actions) {
+    setObjectName(QStringLiteral("galleryCard"));
+    setFixedHeight(cardHeight);
+    setAttribute(Qt::WA_Hover);
+
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setColor(black(0.18));
+    shadow->setBlurRadius(20);
+    shadow->setOffset(0, 4);
+    setGraphicsEffect(shadow);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(10, 10, 10, 10);
+    top->setSpacing(6);
+    formatChip_ = new KitPill(this);
+    formatChip_->setObjectName(QStringLiteral("formatChip"));
+    savedBadge_ = new KitPill(this);
+    savedBadge_->setObjectName(QStringLiteral("savedBadge"));
+    top->addWidget(formatChip_);
+    top->addStretch(1);
+    top->addWidget(savedBadge_);
+    column->addLayout(top);
+    column->addStretch(1);
+
+    panel_ = new QWidget(this);
+    panel_->setObjectName(QStringLiteral("bottomPanel"));
+    auto* panelColumn = new QVBoxLayout(panel_);
+    panelColumn->setContentsMargins(11, 9, 11, 9);
+    panelColumn->setSpacing(6);
+
+    message_ = new KitTextBlock(panel_);
+    message_->setObjectName(QStringLiteral("statusMessage"));
+    panelColumn->addWidget(message_);
+
+    sizeLine_ = new QWidget(panel_);
+    auto* sizeRow = new QHBoxLayout(sizeLine_);
+    sizeRow->setContentsMargins(0, 0, 0, 0);
+    sizeRow->setSpacing(5);
+    sizeBefore_ = new KitPill(sizeLine_);
+    sizeBefore_->setObjectName(QStringLiteral("sizeBefore"));
+    sizeArrow_ = new KitPill(KitFace::glyph(QStringLiteral("arrow.right"), 10, white(0.75)), sizeLine_);
+    sizeAfter_ = new KitPill(sizeLine_);
+    sizeAfter_->setObjectName(QStringLiteral("sizeAfter"));
+    sizeRow->addWidget(sizeBefore_);
+    sizeRow->addWidget(sizeArrow_);
+    sizeRow->addWidget(sizeAfter_);
+    sizeRow->addStretch(1);
+    panelColumn->addWidget(sizeLine_);
+
+    chipsRow_ = new QWidget(panel_);
+    chipsLayout_ = new QHBoxLayout(chipsRow_);
+    chipsLayout_->setContentsMargins(0, 0, 0, 0);
+    chipsLayout_->setSpacing(4);
+    chipsLayout_->addStretch(1);
+    panelColumn->addWidget(chipsRow_);
+
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(6);
+    fileName_ = new KitPill(panel_);
+    fileName_->setObjectName(QStringLiteral("fileName"));
+    fileName_->setShrinkable(true);
+    nameRow->addWidget(fileName_, 1);
+    nameRow->addSpacing(4);
+    buttonsLayout_ = new QHBoxLayout;
+    buttonsLayout_->setSpacing(6);
+    nameRow->addLayout(buttonsLayout_);
+    panelColumn->addLayout(nameRow);
+    column->addWidget(panel_);
+
+    ring_ = new KitProgressRing(this);
+    ring_->setObjectName(QStringLiteral("progressRing"));
+    playButton_ = new KitButton(this);
+    playButton_->setObjectName(QStringLiteral("playButton"));
+    connect(playButton_, &QAbstractButton::clicked, this, [this] { perform(actions_.runFiveSecondPreview, item_); });
+    connect(&KitAppearance::instance(), &KitAppearance::changed, this, &GalleryMediaCard::rebuild);
+}
+
+void GalleryMediaCard::setItem(const CompressionTaskItem& item, const QImage& thumbnail,
+                               const QString& temporaryDirectory) {
+    const bool samePicture = thumbnail.cacheKey() == thumbnail_.cacheKey();
+    if (item == item_ && samePicture && !model_.fileName.isNull()) return;
+    item_ = item;
+    if (!samePicture) {
+        thumbnail_ = thumbnail;
+        scaledThumbnail_ = {};
+    }
+    model_ = GalleryCardModel::of(item, temporaryDirectory);
+    rebuild();
+}
+
+void GalleryMediaCard::rebuild() {
+    const KitPalette& palette = KitPalette::current();
+    setAccessibleName(item_.fileName);
+
+    KitFace chip = KitFace::label(model_.formatChip, kitFont(10.5, Weight::bold, true), Qt::white);
+    chip.padding = QMarginsF(8, 4, 8, 4);
+    chip.shape = FaceShape::capsule;
+    chip.fill = KitPalette::overlayMaterial();
+    formatChip_->setFace(chip);
+
+    savedBadge_->setVisible(model_.savedBadge.has_value());
+    KitFace badge = KitFace::label(model_.savedBadge.value_or(QString()), kitFont(11, Weight::heavy, true), Qt::black);
+    badge.padding = QMarginsF(8, 4, 8, 4);
+    badge.shape = FaceShape::capsule;
+    badge.fill = palette.emeraldBright;
+    savedBadge_->setFace(badge);
+
+    ring_->setVisible(model_.ring.has_value());
+    if (model_.ring) ring_->setValue(model_.ring->arcFraction, model_.ring->text);
+
+    playButton_->setVisible(model_.showsPlayButton);
+    KitFace play = KitFace::glyph(QStringLiteral("play.fill"), 16, Qt::white);
+    play.symbolOffset = QPointF(1.5, 0);
+    play.shape = FaceShape::circle;
+    play.fill = KitPalette::overlayMaterial();
+    play.borderColour = white(0.35);
+    play.borderWidth = 1;
+    play.fixedSize = QSizeF(44, 44);
+    playButton_->setFace(play);
+    playButton_->setHelp(GalleryCardModel::helpOf(GalleryCardModel::Button::preview));
+    playButton_->setContentOpacity(hovering_ ? 1.0 : 0.8);
+
+    message_->setVisible(model_.message.has_value());
+    if (model_.message) {
+        const QColor tone = model_.message->tone == GalleryCardModel::MessageTone::failure ? palette.coral : palette.amber;
+        message_->setContent(model_.message->text, kitFont(10.5), tone, 2);
+    }
+
+    sizeLine_->setVisible(model_.sizeLine.has_value());
+    if (model_.sizeLine) {
+        KitFace before = KitFace::label(model_.sizeLine->before, kitFont(12, Weight::bold), beforeRed);
+        before.strikeOut = model_.sizeLine->strikesBefore;
+        sizeBefore_->setFace(before);
+        sizeAfter_->setFace(KitFace::label(model_.sizeLine->after, kitFont(14, Weight::black), palette.emeraldBright));
+    }
+
+    fileName_->setFace(KitFace::label(model_.fileName, kitFont(11, Weight::semibold), white(0.92)));
+    rebuildChips();
+    rebuildButtons();
+    placeOverlay();
+    update();
+}
+
+void GalleryMediaCard::rebuildChips() {
+    qDeleteAll(chips_);
+    chips_.clear();
+    chipsRow_->setVisible(!model_.chips.isEmpty());
+    for (qsizetype i = 0; i < model_.chips.size(); ++i) {
+        const QuickReprocessAction action = model_.chips[i];
+        auto* chip = new KitButton(chipFace(action.label(), model_.highlightedChip == i), chipsRow_);
+        chip->setObjectName(QStringLiteral("chip_") + action.id());
+        chip->setCheckable(true);
+        chip->setChecked(model_.highlightedChip == i);
+        connect(chip, &QAbstractButton::clicked, this, [this, action] { perform(actions_.reprocessItem, item_, action); });
+        chipsLayout_->insertWidget(static_cast<int>(i), chip);
+        chips_.append(chip);
+    }
+}
+
+void GalleryMediaCard::rebuildButtons() {
+    qDeleteAll(buttons_);
+    buttons_.clear();
+    for (GalleryCardModel::Button kind : model_.buttons) {
+        const bool accent = kind == GalleryCardModel::Button::copy;
+        auto* button = new KitButton(cardButtonFace(GalleryCardModel::symbolOf(kind, model_.copied), accent), panel_);
+        button->setObjectName(objectNameOf(kind));
+        button->setHelp(GalleryCardModel::helpOf(kind));
+        connect(button, &QAbstractButton::clicked, this, [this, kind] {
+            switch (kind) {
+            case GalleryCardModel::Button::copy: perform(actions_.copyItemToClipboard, item_); break;
+            case GalleryCardModel::Button::preview: perform(actions_.runFiveSecondPreview, item_); break;
+            case GalleryCardModel::Button::reveal:
+                if (item_.outputURL) perform(actions_.revealInFolder, *item_.outputURL);
+                break;
+            case GalleryCardModel::Button::trash: perform(actions_.moveOriginalToTrash, item_); break;
+            }
+        });
+        buttonsLayout_->addWidget(button);
+        buttons_.append(button);
+    }
+}
+
+void GalleryMediaCard::placeOverlay() {
+    const auto centre = [this](QWidget* widget) {
+        const QSize size = widget->sizeHint();
+        widget->setGeometry((width() - size.width()) / 2, (cardHeight - size.height()) / 2, size.width(), size.height());
+        widget->raise();
+    };
+    centre(ring_);
+    centre(playButton_);
+}
+
+void GalleryMediaCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    scaledThumbnail_ = {};
+    placeOverlay();
+}
+
+void GalleryMediaCard::paintEvent(QPaintEvent*) {
+    const KitPalette& palette = KitPalette::current();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = rect();
+    const QPainterPath shape = roundedRectPath(area, cornerRadius);
+    painter.setClipPath(shape);
+
+    if (!thumbnail_.isNull()) {
+        const qreal dpr = devicePixelRatioF();
+        if (scaledThumbnail_.isNull()) {
+            const QSize target = (area.size() * dpr).toSize();
+            const QImage filled = thumbnail_.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            const QRect crop((filled.width() - target.width()) / 2, (filled.height() - target.height()) / 2,
+                             target.width(), target.height());
+            scaledThumbnail_ = QPixmap::fromImage(filled.copy(crop));
+            scaledThumbnail_.setDevicePixelRatio(dpr);
+        }
+        painter.drawPixmap(area.topLeft(), scaledThumbnail_);
+    } else {
+        painter.fillRect(area, black(0.82));
+        const QPixmap symbol = kitSymbol(GalleryCardModel::symbolOf(item_.mediaKind),
+                                         withOpacity(palette.emeraldBright, 0.45), 32, devicePixelRatioF());
+        painter.drawPixmap(QPointF(area.center().x() - 16, area.center().y() - 16), symbol);
+    }
+
+    QLinearGradient shade(area.topLeft(), area.bottomLeft());
+    shade.setColorAt(0, black(0.32));
+    shade.setColorAt(1.0 / 3, black(0.05));
+    shade.setColorAt(2.0 / 3, black(0.68));
+    shade.setColorAt(1, black(0.92));
+    painter.fillRect(area, shade);
+    painter.fillRect(panel_->geometry(), black(0.35));
+
+    painter.setClipping(false);
+    if (hovering_)
+        strokeRoundedRectInside(painter, area, cornerRadius, withOpacity(palette.emerald, 0.9), 1.6);
+    else
+        strokeRoundedRectInside(painter, area, cornerRadius, palette.border, 0.8);
+}
+
+void GalleryMediaCard::setHovering(bool hovering) {
+    if (hovering == hovering_) return;
+    hovering_ = hovering;
+    playButton_->setContentOpacity(hovering ? 1.0 : 0.8);
+    update();
+}
+
+void GalleryMediaCard::enterEvent(QEnterEvent* event) {
+    setHovering(true);
+    QWidget::enterEvent(event);
+}
+
+void GalleryMediaCard::leaveEvent(QEvent* event) {
+    setHovering(false);
+    QWidget::leaveEvent(event);
+}
+
+void GalleryMediaCard::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+    pressPosition_ = event->position().toPoint();
+    QWidget::mousePressEvent(event);
+}
+
+void GalleryMediaCard::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_ || !(event->buttons() & Qt::LeftButton)) return;
+    if ((event->position().toPoint() - pressPosition_).manhattanLength() < QApplication::startDragDistance()) return;
+    pressed_ = false;
+    auto* mime = new QMimeData;
+    mime->setUrls({model_.dragURL});
+    auto* drag = new QDrag(this);
+    drag->setMimeData(mime);
+    drag->setPixmap(grab().scaledToWidth(120, Qt::SmoothTransformation));
+    drag->exec(Qt::CopyAction);
+}
+
+} // namespace TamsioMac

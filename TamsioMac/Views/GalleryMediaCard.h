@@ -1,0 +1,77 @@
+#pragma once
+
+#include "TamsioMac/App/GalleryCardModel.h"
+#include "TamsioMac/Views/WorkspaceActions.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+class QHBoxLayout;
+
+namespace TamsioMac {
+
+class KitButton;
+class KitPill;
+class KitProgressRing;
+class KitTextBlock;
+
+// The gallery's tile for one item: its picture or kind symbol, format and size, progress ring,
+// sizes and saving once done, the failure or skip message, and the one-click actions of a
+// finished item. What it shows comes from GalleryCardModel; what its controls do goes to the
+// state's operations. Dragging it out offers the output file, or the source while there is none.
+class GalleryMediaCard final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int cardHeight = 222;
+
+    explicit GalleryMediaCard(const WorkspaceActions& actions, QWidget* parent = nullptr);
+
+    void setItem(const CompressionTaskItem& item, const QImage& thumbnail, const QString& temporaryDirectory);
+    const CompressionTaskItem& item() const { return item_; }
+    const GalleryCardModel& model() const { return model_; }
+    bool isHovering() const { return hovering_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void rebuild();
+    void rebuildChips();
+    void rebuildButtons();
+    void placeOverlay();
+    void setHovering(bool hovering);
+
+    const WorkspaceActions& actions_;
+    CompressionTaskItem item_;
+    GalleryCardModel model_;
+    QImage thumbnail_;
+    QPixmap scaledThumbnail_;
+    bool hovering_ = false;
+    QPoint pressPosition_;
+    bool pressed_ = false;
+
+    KitPill* formatChip_;
+    KitPill* savedBadge_;
+    KitProgressRing* ring_;
+    KitButton* playButton_;
+    QWidget* panel_;
+    KitTextBlock* message_;
+    QWidget* sizeLine_;
+    KitPill* sizeBefore_;
+    KitPill* sizeArrow_;
+    KitPill* sizeAfter_;
+    QWidget* chipsRow_;
+    QHBoxLayout* chipsLayout_;
+    KitPill* fileName_;
+    QHBoxLayout* buttonsLayout_;
+    QList<KitButton*> chips_;
+    QList<KitButton*> buttons_;
+};
+
+} // namespace TamsioMac

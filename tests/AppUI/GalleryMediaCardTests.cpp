@@ -1,0 +1,187 @@
+#include "AppUI/WorkspaceFixture.h"
+
+#include "TamsioMac/App/PathContainment.h"
+#include "TamsioMac/Views/GalleryMediaCard.h"
+#include "TamsioMac/Views/Kit/KitButton.h"
+#include "TamsioMac/Views/Kit/KitControls.h"
+#include "TamsioMac/Views/MainStage.h"
+
+#include <QDir>
+#include <QTest>
+
+namespace {
+
+using namespace TamsioMac;
+using Status = CompressionTaskItem::Status;
+using TamsioTest::WorkspaceFixture;
+
+class GalleryCard : public WorkspaceFixture {
+protected:
+    GalleryMediaCard* show(const CompressionTaskItem& item) {
+        state->setItems({item});
+        QApplication::processEvents();
+        return view->stage()->gallery()->card(item.id);
+    }
+
+    static CompressionTaskItem videoItem(Status status) {
+        CompressionTaskItem item;
+        item.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/someone/Clip.mov"));
+        item.fileName = QStringLiteral("Clip.mov");
+        item.mediaKind = MediaKind::video;
+        item.originalSizeBytes = 1000;
+        item.status = std::move(status);
+        return item;
+    }
+
+    static CompressionTaskItem finished(CompressionTaskItem item, std::int64_t compressed) {
+        item.status = Status::completed();
+        item.compressedSizeBytes = compressed;
+        item.outputURL = QUrl::fromLocalFile(QStringLiteral("/home/someone/Clip_small.mp4"));
+        return item;
+    }
+
+    template <typename T = QWidget>
+    static T* part(GalleryMediaCard* card, const QString& name) {
+        return card->findChild<T*>(name);
+    }
+
+    static bool shown(GalleryMediaCard* card, const QString& name) {
+        QWidget* widget = part(card, name);
+        return widget && widget->isVisibleTo(card);
+    }
+
+    static QStringList buttonNames(GalleryMediaCard* card) {
+        QStringList names;
+        for (const char* name : {"copyButton", "previewButton", "revealButton", "trashButton"})
+            if (shown(card, QLatin1String(name))) names << QLatin1String(name);
+        return names;
+    }
+
+    static qsizetype chipCount(GalleryMediaCard* card) {
+        qsizetype count = 0;
+        for (auto* button : card->findChildren<KitButton*>())
+            count += button->objectName().startsWith(QStringLiteral("chip_")) && button->isVisibleTo(card);
+        return count;
+    }
+};
+
+TEST_F(GalleryCard, EachStatusShowsItsTextsRingAndButtons) {
+    GalleryMediaCard* queued = show(videoItem(Status::queued()));
+    ASSERT_TRUE(queued);
+    EXPECT_EQ(queued->height(), 222);
+    EXPECT_EQ(part<KitPill>(queued, "formatChip")->text(), QStringLiteral("MOV · 1 KB"));
+    EXPECT_EQ(part<KitPill>(queued, "fileName")->text(), QStringLiteral("Clip.mov"));
+    EXPECT_FALSE(shown(queued, "savedBadge"));
+    EXPECT_FALSE(shown(queued, "progressRing"));
+    EXPECT_FALSE(shown(queued, "playButton"));
+    EXPECT_FALSE(shown(queued, "statusMessage"));
+    EXPECT_TRUE(buttonNames(queued).isEmpty());
+
+    GalleryMediaCard* running = show(videoItem(Status::running(0.4)));
+    ASSERT_TRUE(shown(running, "progressRing"));
+    EXPECT_EQ(part<KitProgressRing>(running, "progressRing")->text(), QStringLiteral("40%"));
+    EXPECT_DOUBLE_EQ(part<KitProgressRing>(running, "progressRing")->arcFraction(), 0.4);
+    EXPECT_FALSE(shown(running, "savedBadge"));
+    EXPECT_TRUE(buttonNames(running).isEmpty());
+    EXPECT_EQ(chipCount(running), 0);
+
+    GalleryMediaCard* done = show(finished(videoItem(Status::queued()), 620));
+    EXPECT_EQ(part<KitPill>(done, "savedBadge")->text(), QStringLiteral("-38%"));
+    EXPECT_FALSE(shown(done, "progressRing"));
+    EXPECT_TRUE(shown(done, "playButton"));
+    EXPECT_EQ(part<KitPill>(done, "sizeBefore")->text(), QStringLiteral("1 KB"));
+    EXPECT_TRUE(part<KitPill>(done, "sizeBefore")->face().strikeOut);
+    EXPECT_EQ(part<KitPill>(done, "sizeAfter")->text(), QStringLiteral("1 KB"));
+    EXPECT_EQ(chipCount(done), 5);
+    EXPECT_EQ(buttonNames(done), (QStringList{"copyButton", "previewButton", "revealButton", "trashButton"}));
+
+    GalleryMediaCard* failed = show(videoItem(Status::failed(QStringLiteral("The file could not be read."))));
+    ASSERT_TRUE(shown(failed, "statusMessage"));
+    EXPECT_EQ(part<KitTextBlock>(failed, "statusMessage")->text(), QStringLiteral("The file could not be read."));
+    EXPECT_FALSE(shown(failed, "savedBadge"));
+    EXPECT_TRUE(buttonNames(failed).isEmpty());
+
+    GalleryMediaCard* skipped = show(videoItem(Status::skippedAlreadySmall(QStringLiteral("Already small."))));
+    EXPECT_EQ(part<KitTextBlock>(skipped, "statusMessage")->text(), QStringLiteral("Already small."));
+    EXPECT_TRUE(buttonNames(skipped).isEmpty());
+    EXPECT_EQ(chipCount(skipped), 0);
+}
+
+TEST_F(GalleryCard, BadgeAtTheOnePercentEdgeAndForAnEmptyOutput) {
+    struct Case {
+        std::int64_t compressed;
+        QString badge;
+    };
+    const QString noSaving = GalleryCardModel::savedBadgeText(1000, 996);
+    const Case cases[] = {{995, QStringLiteral("-1%")}, {996, noSaving}, {1005, noSaving}, {0, QStringLiteral("-100%")}};
+    for (const Case& c : cases) {
+        GalleryMediaCard* card = show(finished(videoItem(Status::queued()), c.compressed));
+        EXPECT_EQ(part<KitPill>(card, "savedBadge")->text(), c.badge) << c.compressed;
+    }
+}
+
+TEST_F(GalleryCard, NoTrashButtonForASourceInTheTemporaryFolder) {
+    CompressionTaskItem clipboardImage = finished(videoItem(Status::queued()), 10);
+    clipboardImage.mediaKind = MediaKind::image;
+    clipboardImage.sourceURL = QUrl::fromLocalFile(appTemporaryDirectory() + QStringLiteral("/clipboard_1.png"));
+    EXPECT_EQ(buttonNames(show(clipboardImage)), (QStringList{"copyButton", "revealButton"}));
+}
+
+TEST_F(GalleryCard, ClickingAChipRerunsTheItemWithItsAction) {
+    QList<QPair<QUuid, QString>> reruns;
+    view->actions().reprocessItem = [&](const CompressionTaskItem& item, const QuickReprocessAction& action) {
+        reruns.append({item.id, action.label()});
+    };
+    CompressionTaskItem item = finished(videoItem(Status::queued()), 500);
+    item.appliedQuickAction = QuickReprocessAction::videoTargetMB(10);
+    GalleryMediaCard* card = show(item);
+    auto* highlighted = part<KitButton>(card, QStringLiteral("chip_≤10MB"));
+    ASSERT_TRUE(highlighted);
+    EXPECT_TRUE(highlighted->isChecked());
+    QTest::mouseClick(part<KitButton>(card, QStringLiteral("chip_M4A")), Qt::LeftButton);
+    ASSERT_EQ(reruns.size(), 1);
+    EXPECT_EQ(reruns[0].first, item.id);
+    EXPECT_EQ(reruns[0].second, QStringLiteral("M4A"));
+}
+
+TEST_F(GalleryCard, ButtonsCallTheResultActions) {
+    QStringList called;
+    WorkspaceActions& actions = view->actions();
+    actions.copyItemToClipboard = [&](const CompressionTaskItem&) { called << "copy"; };
+    actions.runFiveSecondPreview = [&](const CompressionTaskItem&) { called << "preview"; };
+    actions.revealInFolder = [&](const QUrl& url) { called << "reveal " + url.fileName(); };
+    actions.moveOriginalToTrash = [&](const CompressionTaskItem&) { called << "trash"; };
+    GalleryMediaCard* card = show(finished(videoItem(Status::queued()), 500));
+    for (const char* name : {"copyButton", "previewButton", "revealButton", "trashButton", "playButton"})
+        QTest::mouseClick(part<KitButton>(card, QLatin1String(name)), Qt::LeftButton);
+    EXPECT_EQ(called, (QStringList{"copy", "preview", "reveal Clip_small.mp4", "trash", "preview"}));
+}
+
+TEST_F(GalleryCard, HoverBrightensThePlayButton) {
+    GalleryMediaCard* card = show(finished(videoItem(Status::queued()), 500));
+    EXPECT_FALSE(card->isHovering());
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(card, &enter);
+    EXPECT_TRUE(card->isHovering());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(card, &leave);
+    EXPECT_FALSE(card->isHovering());
+}
+
+TEST_F(GalleryCard, ColumnsShareTheGalleryWidth) {
+    QList<CompressionTaskItem> items;
+    for (int i = 0; i < 6; ++i) items.append(videoItem(Status::queued()));
+    state->setItems(items);
+    view->resize(1440, 900);
+    QApplication::processEvents();
+    const QList<GalleryMediaCard*> cards = view->stage()->gallery()->cards();
+    ASSERT_EQ(cards.size(), 6);
+    // 1440 less 2 x 18 of padding fit five columns of at least 248.
+    EXPECT_EQ(cards[0]->y(), cards[4]->y());
+    EXPECT_EQ(cards[5]->y(), cards[0]->y() + 222 + 14);
+    EXPECT_LE(cards[0]->width(), 340);
+    EXPECT_GE(cards[0]->width(), 248);
+    EXPECT_EQ(cards[1]->x() - cards[0]->x() - cards[0]->width(), 14);
+}
+
+} // namespace
