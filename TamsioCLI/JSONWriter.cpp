@@ -6,9 +6,6 @@
 
 namespace Tamsio {
 
-namespace {
-
-// Length of the UTF-8 sequence starting at `i`, or 0 when it is not a well-formed one.
 std::size_t utf8SequenceLength(const std::string& text, std::size_t i) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     unsigned char lead = byte(i);
@@ -32,6 +29,8 @@ std::size_t utf8SequenceLength(const std::string& text, std::size_t i) {
         if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
     return length;
 }
+
+namespace {
 
 void writeString(const std::string& text, std::string& out) {
     static constexpr char hex[] = "0123456789abcdef";

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <limits>
 #include <exception>
+#include <stdexcept>
 
 namespace Tamsio {
 
@@ -91,6 +92,31 @@ std::string TamsioCLI::lowercasedExtension(const std::filesystem::path& url) {
 }
 
 std::filesystem::path TamsioCLI::resolvePath(const std::string& path) { return VideoCore::fileURLFromUserPath(path); }
+
+std::filesystem::path TamsioCLI::resolveCheckedPath(const std::string& path, std::string_view what) {
+    if (path.empty()) throw std::invalid_argument("No " + std::string(what) + " path was given.");
+    std::string shown;
+    bool valid = true;
+    for (std::size_t i = 0; i < path.size();) {
+        std::size_t length = utf8SequenceLength(path, i);
+        if (length == 0) {
+            static constexpr char hex[] = "0123456789ABCDEF";
+            const auto byte = static_cast<unsigned char>(path[i]);
+            shown += "\\x";
+            shown.push_back(hex[byte >> 4]);
+            shown.push_back(hex[byte & 0x0F]);
+            valid = false;
+            length = 1;
+        } else {
+            shown.append(path, i, length);
+        }
+        i += length;
+    }
+    if (!valid)
+        throw std::invalid_argument("The " + std::string(what) + " path is not valid UTF-8 text: " + shown +
+                                    " (rename it and try again).");
+    return resolvePath(path);
+}
 
 void TamsioCLI::printJSONLine(const nlohmann::json& result) {
     std::string line;

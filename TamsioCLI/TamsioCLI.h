@@ -34,6 +34,9 @@ public:
 
     // A path from outside: tilde-expanded, then made absolute against the current directory.
     static std::filesystem::path resolvePath(const std::string& path);
+    // resolvePath for a file to work on (`what` "file" or "output"). Refuses, before any work, an
+    // empty path and one that is not UTF-8: no result could name it, so no result is made.
+    static std::filesystem::path resolveCheckedPath(const std::string& path, std::string_view what);
 
     // Writes one result as a single JSON line on standard output and flushes it. Throws when the
     // result has no JSON text, so that the caller reports an error instead of a false success.

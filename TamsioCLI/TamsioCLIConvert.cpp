@@ -22,7 +22,9 @@ json TamsioCLI::convertToMP4Placed(const std::filesystem::path& url, const std::
 }
 
 void TamsioCLI::runMovToMP4(const std::string& path, const std::optional<std::string>& outPath) {
-    printJSONLine(convertToMP4Placed(resolvePath(path), outPath, /*withStatus=*/true));
+    const auto url = resolveCheckedPath(path, "file");
+    if (outPath) resolveCheckedPath(*outPath, "output");
+    printJSONLine(convertToMP4Placed(url, outPath, /*withStatus=*/true));
 }
 
 } // namespace Tamsio

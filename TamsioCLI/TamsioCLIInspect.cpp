@@ -5,6 +5,7 @@
 #include "VideoCore/Metadata/VideoMetadataInspector.h"
 #include "VideoCore/Platform/FileAttributes.h"
 #include "VideoCore/Platform/NumberFormat.h"
+#include "VideoCore/Platform/SourceFile.h"
 
 #include <algorithm>
 #include <array>
@@ -48,13 +49,19 @@ json TamsioCLI::inspectAnyMedia(const std::filesystem::path& url, const std::str
                     {"hasAlpha", image.hasAlpha},
                     {"hasGPS", image.hasGPS}};
     }
+    // A missing or unreadable file reports the size 0, but a folder, pipe or device is no file.
+    try {
+        VideoCore::SourceFile::open(url);
+    } catch (const VideoCore::SourceFileError& error) {
+        if (error.kind() == VideoCore::SourceFileError::Kind::notRegularFile) throw;
+    }
     return json{{"kind", ext == "pdf" ? "pdf" : "audio_or_other"},
                 {"fileName", url.filename().string()},
                 {"fileSizeBytes", sizeBytes}};
 }
 
 void TamsioCLI::runInspect(const std::string& path) {
-    auto url = resolvePath(path);
+    auto url = resolveCheckedPath(path, "file");
     printJSONLine(inspectAnyMedia(url, lowercasedExtension(url)));
 }
 

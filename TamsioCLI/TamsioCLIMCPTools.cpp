@@ -98,11 +98,12 @@ json TamsioCLI::mcpToolSchemas() {
 json TamsioCLI::handleMCPToolCall(const std::string& name, const json& args) {
     auto path = stringArgument(args, "path");
     if (!path) return failure("Missing required argument: path");
-    auto url = resolvePath(*path);
     auto outputPath = stringArgument(args, "output_path");
 
     json result;
     try {
+        auto url = resolveCheckedPath(*path, "file");
+        if (outputPath) resolveCheckedPath(*outputPath, "output");
         result = runTool(name, url, args, outputPath);
     } catch (const std::exception& error) {
         return failure(error.what());

@@ -128,8 +128,10 @@ void TamsioCLI::runShrink(const std::vector<std::string>& args) {
     std::optional<std::string> format = flagValue("--format", args);
     if (format)
         for (char& c : *format) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    printJSONLine(shrinkUnified(resolvePath(args.at(0)), number("--max-mb"), format, number("--scale"),
-                                flagValue("--out", args)));
+    const auto url = resolveCheckedPath(args.at(0), "file");
+    const auto explicitOut = flagValue("--out", args);
+    if (explicitOut) resolveCheckedPath(*explicitOut, "output");
+    printJSONLine(shrinkUnified(url, number("--max-mb"), format, number("--scale"), explicitOut));
 }
 
 } // namespace Tamsio

@@ -21,8 +21,15 @@ extern "C" {
 
 namespace VideoCore::ffmpeg {
 
+// Frees the custom I/O context through which an input reads its source (see LocalInput.h).
+void releaseCustomInput(AVIOContext* io) noexcept;
+
 struct InputFormatContextDeleter {
-    void operator()(AVFormatContext* context) const noexcept { avformat_close_input(&context); }
+    void operator()(AVFormatContext* context) const noexcept {
+        AVIOContext* custom = context && (context->flags & AVFMT_FLAG_CUSTOM_IO) ? context->pb : nullptr;
+        avformat_close_input(&context);
+        releaseCustomInput(custom);
+    }
 };
 struct OutputFormatContextDeleter {
     void operator()(AVFormatContext* context) const noexcept {

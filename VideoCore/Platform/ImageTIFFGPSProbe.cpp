@@ -1,7 +1,6 @@
 #include "VideoCore/Platform/ImageTIFFGPSProbe.h"
 
 #include <cstdint>
-#include <fstream>
 #include <vector>
 
 namespace VideoCore {
@@ -16,14 +15,16 @@ constexpr std::uint64_t maxFileOffset = std::uint64_t(1) << 62;
 
 class TIFFReader {
 public:
-    TIFFReader(std::ifstream& in, bool bigEndian) : in_(in), bigEndian_(bigEndian) {}
+    TIFFReader(const SourceFile& file, bool bigEndian) : file_(file), bigEndian_(bigEndian) {}
 
     bool read(std::uint64_t offset, std::size_t size, std::vector<unsigned char>& bytes) {
         bytes.resize(size);
-        in_.clear();
-        in_.seekg(static_cast<std::streamoff>(offset));
-        in_.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
-        return in_.gcount() == static_cast<std::streamsize>(size);
+        for (std::size_t filled = 0; filled < size;) {
+            std::int64_t got = file_.readAt(bytes.data() + filled, size - filled, static_cast<std::int64_t>(offset + filled));
+            if (got <= 0) return false;
+            filled += static_cast<std::size_t>(got);
+        }
+        return true;
     }
 
     std::uint64_t number(const unsigned char* bytes, std::size_t size) const {
@@ -36,22 +37,21 @@ public:
     }
 
 private:
-    std::ifstream& in_;
+    const SourceFile& file_;
     bool bigEndian_;
 };
 
 } // namespace
 
-bool tiffHasGPSDirectory(const std::filesystem::path& url) {
-    std::ifstream in(url, std::ios::binary);
+bool tiffHasGPSDirectory(const SourceFile& file) {
     unsigned char header[16] = {};
-    if (!in.read(reinterpret_cast<char*>(header), 8)) return false;
+    if (file.readAt(header, 8, 0) != 8) return false;
     bool bigEndian;
     if (header[0] == 'I' && header[1] == 'I') bigEndian = false;
     else if (header[0] == 'M' && header[1] == 'M') bigEndian = true;
     else return false;
 
-    TIFFReader reader(in, bigEndian);
+    TIFFReader reader(file, bigEndian);
     std::uint64_t version = reader.number(header + 2, 2);
     std::vector<unsigned char> bytes;
     std::uint64_t directoryOffset;

@@ -21,10 +21,11 @@ int retryingTransient(Call call) {
     return result;
 }
 
-// Opens the media file at `path` for demuxing, always as a local file: the "file:" prefix keeps a
-// name such as "pipe:0", "concat:a|b", "subfile,,0,9,:a" or "http://..." from selecting another of
-// the library's protocols, and the allow-list keeps a playlist or reference inside the file from
-// reaching out to one. Stream information is not probed. Throws PlatformError when it cannot open.
+// Opens the media file at `path` for demuxing. The file is opened once as a SourceFile (so only a
+// regular file opens, and never blocks) and read through that descriptor: a name such as
+// "pipe:0", "concat:a|b" or "http://..." never selects another of the library's protocols, and
+// the allow-list keeps a playlist or reference inside the file to local files. Stream information
+// is not probed. Throws PlatformError, its text led by the file's name, when it cannot open.
 InputFormatContext openLocalInput(const std::filesystem::path& path);
 
 } // namespace VideoCore::ffmpeg

@@ -1,15 +1,16 @@
 #include "VideoCore/Platform/PdfDocument.h"
 
 #include "VideoCore/Platform/LibraryLogging.h"
+#include "VideoCore/Platform/SourceFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
 
 #include <poppler.h>
 
 namespace VideoCore {
 
 namespace {
-struct GFree {
-    void operator()(gchar* text) const noexcept { g_free(text); }
-};
 struct ErrorFree {
     void operator()(GError* error) const noexcept { g_error_free(error); }
 };
@@ -19,17 +20,22 @@ void PdfDocument::Unref::operator()(PopplerDocument* document) const noexcept { 
 
 std::unique_ptr<PdfDocument> PdfDocument::open(const std::filesystem::path& path) {
     silenceLibraryLogging();
-    std::error_code ignored;
-    auto absolute = std::filesystem::absolute(path, ignored);
-    if (ignored || !std::filesystem::is_regular_file(absolute, ignored)) return nullptr;
+    // Whatever stands at the name, if it is no regular file, it is no document we can open.
+    std::shared_ptr<const SourceFile> file;
+    try {
+        file = SourceFile::open(path);
+    } catch (const SourceFileError&) {
+        return nullptr;
+    }
+    // poppler takes the descriptor it is given; it reads the one we opened, never the name.
+    int fd;
+    do {
+        fd = ::fcntl(file->descriptor(), F_DUPFD_CLOEXEC, 0);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return nullptr;
 
     GError* rawError = nullptr;
-    std::unique_ptr<gchar, GFree> uri(g_filename_to_uri(absolute.c_str(), nullptr, &rawError));
-    std::unique_ptr<GError, ErrorFree> uriError(rawError);
-    if (!uri) return nullptr;
-
-    rawError = nullptr;
-    PopplerDocument* document = poppler_document_new_from_file(uri.get(), nullptr, &rawError);
+    PopplerDocument* document = poppler_document_new_from_fd(fd, nullptr, &rawError);
     std::unique_ptr<GError, ErrorFree> openError(rawError);
     if (!document) return nullptr;
     return std::unique_ptr<PdfDocument>(new PdfDocument(document));

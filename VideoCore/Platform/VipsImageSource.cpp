@@ -4,10 +4,10 @@
 #include "VideoCore/Platform/LibraryLogging.h"
 #include "VideoCore/Platform/VipsRAII.h"
 #include "VideoCore/Platform/VipsRuntime.h"
+#include "VideoCore/Platform/VipsSourceFile.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,19 +28,20 @@ constexpr const char* gpsFieldPrefix = "exif-ifd3-";
 // bottom. The thumbnail operations pass only their option string on to the loader.
 constexpr const char* failOnTruncation = "fail_on=truncated";
 
-bool startsWithBMPSignature(const std::filesystem::path& url) {
-    std::ifstream in(url, std::ios::binary);
+bool startsWithBMPSignature(const SourceFile& file) {
     char bytes[2] = {};
-    return in.read(bytes, 2) && std::string_view(bytes, 2) == bmpSignature;
+    return file.readAt(bytes, 2, 0) == 2 && std::string_view(bytes, 2) == bmpSignature;
 }
 
-std::shared_ptr<const std::string> readBMPFile(const std::filesystem::path& url) {
-    std::error_code error;
-    auto size = std::filesystem::file_size(url, error);
-    if (error || size > maxBMPFileBytes) return nullptr;
-    std::ifstream in(url, std::ios::binary);
+std::shared_ptr<const std::string> readBMPFile(const SourceFile& file) {
+    const auto size = static_cast<std::uintmax_t>(file.size());
+    if (size > maxBMPFileBytes) return nullptr;
     auto bytes = std::make_shared<std::string>(size, '\0');
-    if (!in.read(bytes->data(), static_cast<std::streamsize>(size))) return nullptr;
+    for (std::size_t filled = 0; filled < bytes->size();) {
+        std::int64_t got = file.readAt(bytes->data() + filled, bytes->size() - filled, static_cast<std::int64_t>(filled));
+        if (got <= 0) return nullptr;
+        filled += static_cast<std::size_t>(got);
+    }
     return bytes;
 }
 
@@ -194,15 +195,21 @@ void VipsImageSource::Unref::operator()(_VipsImage* image) const noexcept {
 std::optional<VipsImageSource> VipsImageSource::open(const std::filesystem::path& url) {
     ensureVipsStarted();
     VipsImageSource source;
-    source.url_ = url;
+    try {
+        source.file_ = SourceFile::open(url);
+    } catch (const SourceFileError& error) {
+        // A name with nothing behind it is simply no image; anything else is worth its own words.
+        if (error.isMissingFile()) return std::nullopt;
+        throw;
+    }
 
-    vips::SourcePtr file(vips_source_new_from_file(url.c_str()));
+    vips::SourcePtr file = vips::newSource(source.file_);
     VipsImage* header = nullptr;
     if (file && vips_foreign_find_load_source(file.get())) {
         header = vips_image_new_from_source(file.get(), "", nullptr);
-    } else if (startsWithBMPSignature(url)) {
+    } else if (startsWithBMPSignature(*source.file_)) {
         vips::clearError();
-        source.fileBytes_ = readBMPFile(url);
+        source.fileBytes_ = readBMPFile(*source.file_);
         if (source.fileBytes_)
             header = vips_image_new_from_buffer(source.fileBytes_->data(), source.fileBytes_->size(), "", nullptr);
     }
@@ -215,7 +222,7 @@ std::optional<VipsImageSource> VipsImageSource::open(const std::filesystem::path
     source.typeIdentifier_ = typeIdentifierFor(header);
     bool isHEIF = source.typeIdentifier_ == "public.heic" || source.typeIdentifier_ == "public.avif";
     source.orientation_ = isHEIF ? 1 : orientationOf(header);
-    source.hasGPS_ = source.typeIdentifier_ == "public.tiff" ? tiffHasGPSDirectory(url) : hasGPSFields(header);
+    source.hasGPS_ = source.typeIdentifier_ == "public.tiff" ? tiffHasGPSDirectory(*source.file_) : hasGPSFields(header);
     return source;
 }
 
@@ -239,7 +246,7 @@ std::optional<VipsDecodedImage> VipsImageSource::createThumbnail(std::int64_t ma
             vips_thumbnail_buffer(const_cast<char*>(fileBytes_->data()), fileBytes_->size(), &thumbnail, size,
                                   "height", size, "size", VIPS_SIZE_DOWN, "option_string", failOnTruncation, nullptr);
         } else {
-            vips::SourcePtr file(vips_source_new_from_file(url_.c_str()));
+            vips::SourcePtr file = vips::newSource(file_);
             if (file)
                 vips_thumbnail_source(file.get(), &thumbnail, size, "height", size, "size", VIPS_SIZE_DOWN,
                                       "option_string", failOnTruncation, nullptr);
@@ -256,7 +263,7 @@ std::optional<VipsDecodedImage> VipsImageSource::createImage() const {
         if (fileBytes_)
             return vips_image_new_from_buffer(fileBytes_->data(), fileBytes_->size(), "", "fail_on",
                                               VIPS_FAIL_ON_TRUNCATED, "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
-        vips::SourcePtr file(vips_source_new_from_file(url_.c_str()));
+        vips::SourcePtr file = vips::newSource(file_);
         if (!file) return nullptr;
         return vips_image_new_from_source(file.get(), "", "fail_on", VIPS_FAIL_ON_TRUNCATED, "access",
                                           VIPS_ACCESS_SEQUENTIAL, nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VideoCore/Platform/SourceFile.h"
 #include "VideoCore/Platform/VipsDecodedImage.h"
 
 #include <cstdint>
@@ -23,8 +24,9 @@ public:
     // decompression bomb) is refused before a single pixel is decoded.
     static constexpr std::int64_t maxDecodedPixels = 400'000'000;
 
-    // The opened source, or nothing when no accepted loader recognises the file or its header
-    // cannot be read.
+    // The opened source, or nothing when there is no file at `url`, no accepted loader recognises
+    // it or its header cannot be read. Throws SourceFileError when something other than a regular
+    // file stands at `url` or the name cannot be followed (see SourceFile).
     static std::optional<VipsImageSource> open(const std::filesystem::path& url);
 
     // Width and height as stored, before the orientation is applied.
@@ -57,7 +59,7 @@ private:
     VipsImageSource() = default;
     bool withinPixelLimit() const noexcept;
 
-    std::filesystem::path url_;
+    std::shared_ptr<const SourceFile> file_;
     // Set for a file only ImageMagick reads (BMP); it is loaded from memory, never by name.
     std::shared_ptr<const std::string> fileBytes_;
     std::unique_ptr<_VipsImage, Unref> header_;

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -44,49 +43,53 @@ TEST(InterruptedCalls, AreRetriedInsteadOfFailingTheOpen) {
     TemporaryFolder folder;
     TamsioTest::VideoFixture fixture;
     fixture.fastStart = true;
-    const std::string bytes = TamsioTest::readFile(TamsioTest::makeVideo(folder / "movie.mp4", fixture));
-    const auto fifo = folder / "arriving.mp4";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const auto movie = TamsioTest::makeVideo(folder / "movie.mp4", fixture);
 
     InterruptingSignal signal;
+    constexpr int opens = 50;
     std::atomic<bool> finished = false, released = false;
-    std::size_t trackCount = 0;
+    std::size_t opened = 0;
     std::string failure;
     // The opener stays alive until released, so signalling it never reaches a finished thread.
     std::thread opener([&] {
         try {
-            trackCount = MediaAsset(fifo).tracks().size();
+            for (int i = 0; i < opens; ++i)
+                if (MediaAsset(movie).tracks().size() == 1) ++opened;
         } catch (const std::exception& error) {
             failure = error.what();
         }
         finished = true;
         while (!released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
-    auto interrupt = [&] { pthread_kill(opener.native_handle(), SIGUSR1); };
-
-    // The opener blocks in open() until a writer comes; every signal interrupts that call.
-    int writer = -1;
-    for (int attempt = 0; attempt < 40 && writer < 0 && !finished; ++attempt) {
-        interrupt();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (attempt >= 20) writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
-    }
-    if (writer >= 0) {
-        fcntl(writer, F_SETFL, 0);
-        std::signal(SIGPIPE, SIG_IGN);
-        for (std::size_t written = 0; written < bytes.size();) {
-            ssize_t n = write(writer, bytes.data() + written, bytes.size() - written);
-            if (n < 0 && errno != EINTR) break;
-            if (n > 0) written += static_cast<std::size_t>(n);
-            if (!finished) interrupt();
-        }
-        close(writer);
+    // Every signal interrupts whatever call the opener is in.
+    while (!finished) {
+        pthread_kill(opener.native_handle(), SIGUSR1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     released = true;
     opener.join();
-    std::signal(SIGPIPE, SIG_DFL);
     EXPECT_EQ(failure, "");
-    EXPECT_EQ(trackCount, 1u);
+    EXPECT_EQ(opened, std::size_t(opens));
+}
+
+// A pipe is no source (it would block the open, then give a stream that cannot seek): it is
+// refused at once, never waited on, interrupted or not.
+TEST(InterruptedCalls, APipeIsRefusedWithoutWaitingForAWriter) {
+    TemporaryFolder folder;
+    const auto fifo = folder / "arriving.mp4";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    InterruptingSignal signal;
+    std::string failure;
+    std::thread opener([&] {
+        try {
+            MediaAsset asset(fifo);
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+    });
+    pthread_kill(opener.native_handle(), SIGUSR1);
+    opener.join();
+    EXPECT_EQ(failure, fifo.string() + ": Is a named pipe (FIFO), not a regular file");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,7 +39,7 @@ struct Pipe {
 } // namespace
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& input,
-                         const std::vector<std::string>& extraEnvironment) {
+                         const std::vector<std::string>& extraEnvironment, const ProcessWatch* watch) {
     Pipe in, out, err;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -76,13 +77,24 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     std::size_t written = 0;
     if (input.empty()) in.closeWrite();
     else fcntl(in.fds[1], F_SETFL, O_NONBLOCK);
+    const auto deadline = std::chrono::steady_clock::now() + (watch ? watch->deadline : std::chrono::milliseconds(0));
+    constexpr int tickMilliseconds = 20;
     while (out.fds[0] >= 0 || err.fds[0] >= 0) {
+        if (watch && !result.timedOut) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                result.timedOut = true;
+                ::kill(pid, SIGKILL);
+            } else if (watch->onTick) {
+                watch->onTick(pid);
+            }
+        }
         pollfd fds[3];
         int count = 0;
         for (int fd : {out.fds[0], err.fds[0]})
             if (fd >= 0) fds[count++] = {fd, POLLIN, 0};
         if (in.fds[1] >= 0) fds[count++] = {in.fds[1], POLLOUT, 0};
-        if (poll(fds, count, -1) < 0) {
+        int ready = poll(fds, count, watch ? tickMilliseconds : -1);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             break;
         }
@@ -107,6 +119,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return result;
 }
 
@@ -119,10 +132,10 @@ ProcessResult runTool(const std::vector<std::string>& argv) {
 }
 
 ProcessResult runCLI(const std::vector<std::string>& arguments, const std::string& input,
-                     const std::vector<std::string>& extraEnvironment) {
+                     const std::vector<std::string>& extraEnvironment, const ProcessWatch* watch) {
     std::vector<std::string> argv{TAMSIO_CLI_PATH};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
-    return runProcess(argv, input, extraEnvironment);
+    return runProcess(argv, input, extraEnvironment, watch);
 }
 
 } // namespace TamsioTest

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "VideoCore/Platform/PlatformError.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace VideoCore {
+
+// A source file opened once for reading; every reader of a source (FFmpeg, libvips, poppler, the
+// TIFF probe) reads through this descriptor, never by the name again. Only a regular file opens
+// (after symbolic links): a FIFO would block the open or the first read forever, a device such as
+// /dev/zero never ends, and a directory or socket is no media at all. The open never blocks.
+class SourceFile {
+public:
+    // Opens `path`, or throws SourceFileError saying what stands at that name instead.
+    static std::shared_ptr<const SourceFile> open(const std::filesystem::path& path);
+
+    ~SourceFile();
+    SourceFile(const SourceFile&) = delete;
+    SourceFile& operator=(const SourceFile&) = delete;
+
+    int descriptor() const noexcept { return fd_; }
+    const std::filesystem::path& path() const noexcept { return path_; }
+    // The size when opened.
+    std::int64_t size() const noexcept { return size_; }
+
+    // Reads up to `count` bytes at `offset` without moving any shared file position, so that
+    // several readers may share the descriptor. Returns the bytes read (0 at the end), or -errno.
+    std::int64_t readAt(void* buffer, std::size_t count, std::int64_t offset) const noexcept;
+
+private:
+    SourceFile(int fd, std::filesystem::path path, std::int64_t size) : fd_(fd), path_(std::move(path)), size_(size) {}
+
+    int fd_;
+    std::filesystem::path path_;
+    std::int64_t size_;
+};
+
+// A source that is not there or is not a file. what() names the file and says what is wrong,
+// in the form "<path>: <problem>".
+class SourceFileError : public PlatformError {
+public:
+    enum class Kind {
+        missingFile,    // nothing at all has the name (not even a symbolic link)
+        notRegularFile, // a directory, FIFO, device or socket has it
+        other,          // a broken or looping link, a name too long, no permission, ...
+    };
+
+    SourceFileError(const std::filesystem::path& path, int code, const std::string& problem, Kind kind);
+
+    Kind kind() const noexcept { return kind_; }
+    bool isMissingFile() const noexcept { return kind_ == Kind::missingFile; }
+
+private:
+    Kind kind_;
+};
+
+// The position a seek from `position` by `offset` reaches (`whence` SEEK_SET, SEEK_CUR or
+// SEEK_END, in a file of `size` bytes), or -1 when it is before the start, overflows or `whence`
+// is unknown. Shared by the custom I/O through which the libraries read and write our files.
+std::int64_t seekedPosition(std::int64_t position, std::int64_t size, std::int64_t offset, int whence) noexcept;
+
+// "<path>: <description>": a platform description about a source, given the file's name.
+std::string describingSource(const std::filesystem::path& path, const std::string& description);
+
+} // namespace VideoCore
