@@ -3,6 +3,7 @@
 #include "VideoCore/Platform/FFmpegRAII.h"
 #include "VideoCore/Platform/FrameSample.h"
 #include "VideoCore/Platform/LibraryLogging.h"
+#include "VideoCore/Platform/OutputFile.h"
 #include "VideoCore/Platform/SerialQueue.h"
 
 #include <atomic>
@@ -78,8 +79,7 @@ AudioFileWriter::~AudioFileWriter() = default;
 
 bool AudioFileWriter::startWriting() {
     State& s = *state_;
-    // The "file:" prefix keeps any name from selecting another protocol.
-    int result = avio_open(&s.muxer->pb, ("file:" + s.outputURL.string()).c_str(), AVIO_FLAG_WRITE);
+    int result = ffmpeg::openOutputFile(s.muxer.get(), s.outputURL);
     if (result >= 0) result = avformat_write_header(s.muxer.get(), nullptr);
     if (result < 0) {
         s.fail(ffmpeg::makeError(result));
@@ -96,8 +96,7 @@ void AudioFileWriter::finishWriting() {
         ffmpeg::check(avcodec_send_frame(s.encoder.get(), nullptr));
         s.writeEncodedPackets();
         ffmpeg::check(av_write_trailer(s.muxer.get()));
-        if (s.muxer->pb->error < 0) ffmpeg::check(s.muxer->pb->error);
-        ffmpeg::check(avio_closep(&s.muxer->pb));
+        ffmpeg::check(ffmpeg::closeOutputFile(s.muxer.get()));
     } catch (const PlatformError& failure) {
         s.fail(failure);
         return;

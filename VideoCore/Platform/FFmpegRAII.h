@@ -31,10 +31,15 @@ struct InputFormatContextDeleter {
         releaseCustomInput(custom);
     }
 };
+// Flushes and closes an output opened with openOutputFile (OutputFile.h); returns the first
+// write or close error as a negative code, or 0.
+int closeOutputFile(AVFormatContext* context) noexcept;
+
 struct OutputFormatContextDeleter {
     void operator()(AVFormatContext* context) const noexcept {
         if (!context) return;
-        if (context->pb && !(context->oformat->flags & AVFMT_NOFILE)) avio_closep(&context->pb);
+        if (context->flags & AVFMT_FLAG_CUSTOM_IO) closeOutputFile(context);
+        else if (context->pb && !(context->oformat->flags & AVFMT_NOFILE)) avio_closep(&context->pb);
         avformat_free_context(context);
     }
 };

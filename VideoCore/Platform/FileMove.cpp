@@ -3,14 +3,45 @@
 #include "VideoCore/Platform/TemporaryFiles.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <stdio.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace VideoCore {
 
 namespace {
+
+constexpr mode_t newFileMode = 0666;
+constexpr mode_t permissionBits = 0777;
+
+struct Descriptor {
+    int fd = -1;
+    Descriptor() = default;
+    explicit Descriptor(int descriptor) : fd(descriptor) {}
+    Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    Descriptor& operator=(Descriptor&&) = delete;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// The process's file mode creation mask. Read from /proc: setting the mask to read it back would
+// change it for every thread for that moment.
+mode_t creationMask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
 
 int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
     int result;
@@ -32,14 +63,59 @@ int renameReplacing(const std::filesystem::path& from, const std::filesystem::pa
     return result == 0 ? 0 : errno;
 }
 
-bool isDirectory(const std::filesystem::path& path) {
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+// The file to be placed, opened without following a link. It must be a regular file and, when
+// it is one of our temporary files, still the very file we made: in a directory others may write
+// to, the name could meanwhile lead to something of theirs.
+Descriptor openForPlacing(const std::filesystem::path& source, struct stat& info) {
+    Descriptor file(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return Descriptor();
+    if (auto made = temporaryFileIdentity(source);
+        made && (made->device != info.st_dev || made->inode != info.st_ino))
+        return Descriptor();
+    return file;
 }
 
-// Copies `source` next to `destination` under a temporary name, then lands it with `land`.
+// Whether the entry now at `destination` is the file we placed; when it is not (the source name
+// was swapped between our check and the rename), the stranger is taken away again.
+bool placedIsOurs(const std::filesystem::path& destination, const struct stat& placed) {
+    struct stat info {};
+    if (::lstat(destination.c_str(), &info) == 0 && info.st_dev == placed.st_dev && info.st_ino == placed.st_ino)
+        return true;
+    ::unlink(destination.c_str());
+    return false;
+}
+
+bool copyAll(int from, int to) {
+    off_t offset = 0;
+    for (;;) {
+        ssize_t copied = ::copy_file_range(from, &offset, to, nullptr, 1 << 30, 0);
+        if (copied > 0) continue;
+        if (copied == 0) return true;
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+        break;
+    }
+    // Filesystems (or kernels) that cannot copy between themselves: plain reads and writes.
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t got = ::pread(from, buffer, sizeof buffer, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got == 0;
+        for (ssize_t written = 0; written < got;) {
+            ssize_t put = ::write(to, buffer + written, static_cast<std::size_t>(got - written));
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return false;
+            written += put;
+        }
+        offset += got;
+    }
+}
+
+// Copies the open source next to `destination` under a temporary name, gives the copy `mode`,
+// then lands it with `land` and deletes the source.
 template <typename Land>
-MoveOutcome copyThenLand(const std::filesystem::path& source, const std::filesystem::path& destination, Land land) {
+MoveOutcome copyThenLand(const std::filesystem::path& source, int sourceFd, const std::filesystem::path& destination,
+                         mode_t mode, Land land) {
     std::filesystem::path staged;
     try {
         staged = createUniqueFile(destination.parent_path(), ".tamsio-", 8, ".partial");
@@ -47,37 +123,66 @@ MoveOutcome copyThenLand(const std::filesystem::path& source, const std::filesys
         return MoveOutcome::failed;
     }
     TemporaryFileGuard guard(staged);
-    std::error_code error;
-    std::filesystem::copy_file(source, staged, std::filesystem::copy_options::overwrite_existing, error);
-    if (error) return MoveOutcome::failed;
+    struct stat info {};
+    try {
+        Descriptor copy(openFileForWriting(staged));
+        if (!copyAll(sourceFd, copy.fd) || ::fchmod(copy.fd, mode) != 0 || ::fstat(copy.fd, &info) != 0)
+            return MoveOutcome::failed;
+        int fd = copy.fd;
+        copy.fd = -1;
+        // A close can be the first to report a failed write (network file systems).
+        if (::close(fd) != 0) return MoveOutcome::failed;
+    } catch (...) {
+        return MoveOutcome::failed;
+    }
     int landed = land(staged, destination);
     if (landed == EEXIST) return MoveOutcome::destinationExists;
     if (landed != 0) return MoveOutcome::failed;
     guard.release();
-    std::filesystem::remove(source, error);
+    forgetTemporaryFile(staged);
+    if (!placedIsOurs(destination, info)) return MoveOutcome::failed;
+    ::unlink(source.c_str());
+    forgetTemporaryFile(source);
     return MoveOutcome::moved;
 }
 
 } // namespace
 
 MoveOutcome moveFileWithoutReplacing(const std::filesystem::path& source, const std::filesystem::path& destination) {
+    struct stat info {};
+    Descriptor file = openForPlacing(source, info);
+    const mode_t mode = newFileMode & ~creationMask();
+    if (file.fd < 0 || ::fchmod(file.fd, mode) != 0) return MoveOutcome::failed;
     int result = renameNoReplace(source, destination);
-    if (result == 0) return MoveOutcome::moved;
     if (result == EEXIST) return MoveOutcome::destinationExists;
-    if (result == EXDEV) return copyThenLand(source, destination, renameNoReplace);
-    return MoveOutcome::failed;
+    if (result == EXDEV) return copyThenLand(source, file.fd, destination, mode, renameNoReplace);
+    if (result != 0 || !placedIsOurs(destination, info)) return MoveOutcome::failed;
+    forgetTemporaryFile(source);
+    return MoveOutcome::moved;
 }
 
 MoveOutcome moveFileReplacing(const std::filesystem::path& source, const std::filesystem::path& destination) {
-    if (isDirectory(destination)) return MoveOutcome::failed;
-    int result = renameReplacing(source, destination);
-    if (result == 0) return MoveOutcome::moved;
-    if (result == EXDEV) {
-        return copyThenLand(source, destination, [](const auto& staged, const auto& to) {
-            return isDirectory(to) ? EISDIR : renameReplacing(staged, to);
-        });
+    // Only a file, or a symbolic link itself, is replaced: never a folder, and never a device,
+    // pipe or socket, whose name a rename would take over as if it were a file.
+    mode_t mode = newFileMode & ~creationMask();
+    struct stat existing {};
+    if (::lstat(destination.c_str(), &existing) == 0) {
+        if (S_ISREG(existing.st_mode)) mode = existing.st_mode & permissionBits;
+        else if (!S_ISLNK(existing.st_mode)) return MoveOutcome::failed;
     }
-    return MoveOutcome::failed;
+    struct stat info {};
+    Descriptor file = openForPlacing(source, info);
+    if (file.fd < 0 || ::fchmod(file.fd, mode) != 0) return MoveOutcome::failed;
+    auto replacing = [](const std::filesystem::path& from, const std::filesystem::path& to) {
+        struct stat target {};
+        if (::lstat(to.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) return EISDIR;
+        return renameReplacing(from, to);
+    };
+    int result = replacing(source, destination);
+    if (result == EXDEV) return copyThenLand(source, file.fd, destination, mode, replacing);
+    if (result != 0 || !placedIsOurs(destination, info)) return MoveOutcome::failed;
+    forgetTemporaryFile(source);
+    return MoveOutcome::moved;
 }
 
 } // namespace VideoCore

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace VideoCore {
@@ -37,17 +38,21 @@ struct FileDescriptor {
 } // namespace
 
 void writeImageFileAtomically(const std::filesystem::path& url, const void* data, std::size_t size) {
-    TemporaryFileGuard staging(createUniqueFile(url.parent_path(), ".tamsio-", 8, ".partial"));
+    // A temporary file of ours is seen by no one until it is placed: written in place, through
+    // the descriptor it was created with, it keeps the identity its placing checks for.
+    const bool ownTemporary = temporaryFileIdentity(url).has_value();
+    std::optional<TemporaryFileGuard> staging;
+    if (!ownTemporary) staging.emplace(createUniqueFile(url.parent_path(), ".tamsio-", 8, ".partial"));
     {
-        FileDescriptor file{::open(staging.path().c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC)};
-        if (file.fd < 0) throwErrno(errno);
+        FileDescriptor file{openFileForWriting(ownTemporary ? url : staging->path())};
         writeAll(file.fd, static_cast<const unsigned char*>(data), size);
         int fd = file.fd;
         file.fd = -1;
         if (::close(fd) != 0) throwErrno(errno);
     }
-    if (std::rename(staging.path().c_str(), url.c_str()) != 0) throwErrno(errno);
-    staging.release();
+    if (ownTemporary) return;
+    if (std::rename(staging->path().c_str(), url.c_str()) != 0) throwErrno(errno);
+    forgetTemporaryFile(staging->release());
 }
 
 } // namespace VideoCore

@@ -2,6 +2,7 @@
 
 #include "VideoCore/Platform/FFmpegRAII.h"
 #include "VideoCore/Platform/MetadataWriter.h"
+#include "VideoCore/Platform/OutputFile.h"
 #include "VideoCore/Platform/PassthroughWriterInput.h"
 #include "VideoCore/Platform/SerialQueue.h"
 
@@ -59,6 +60,7 @@ struct PassthroughWriter::State {
     mutable std::mutex mutex; // guards everything below
     // "file:" and the path: a name given by the engine, never taken for another protocol. The
     // muxer reopens it by this name to move the movie header.
+    std::filesystem::path url;
     std::string locator;
     ffmpeg::OutputFormatContext output;
     std::vector<Input> inputs;
@@ -75,7 +77,7 @@ struct PassthroughWriter::State {
     }
 
     void closeFile() noexcept {
-        if (output && output->pb) avio_closep(&output->pb);
+        if (output) ffmpeg::closeOutputFile(output.get());
     }
 
     bool isReady(std::size_t index) const {
@@ -135,6 +137,7 @@ std::shared_ptr<PassthroughWriter> PassthroughWriter::create(std::filesystem::pa
     std::shared_ptr<PassthroughWriter> writer(new PassthroughWriter());
     State& state = *writer->state_;
     state.locator = "file:" + url.string();
+    state.url = url;
     const std::string muxer(avFileType(container));
     AVFormatContext* context = nullptr;
     ffmpeg::check(avformat_alloc_output_context2(&context, nullptr, muxer.c_str(), state.locator.c_str()));
@@ -187,7 +190,7 @@ bool PassthroughWriter::startWriting() {
         } catch (const PlatformError& failure) {
             return state.fail(failure.code());
         }
-        if (int result = avio_open(&state.output->pb, state.locator.c_str(), AVIO_FLAG_WRITE); result < 0) {
+        if (int result = ffmpeg::openOutputFile(state.output.get(), state.url); result < 0) {
             return state.fail(result);
         }
         AVDictionary* rawOptions = nullptr;
@@ -212,7 +215,7 @@ bool PassthroughWriter::finishWriting() {
     State& state = *state_;
     if (state.status != Status::writing) return false;
     if (int result = av_write_trailer(state.output.get()); result < 0) return state.fail(result);
-    if (int result = avio_closep(&state.output->pb); result < 0) return state.fail(result);
+    if (int result = ffmpeg::closeOutputFile(state.output.get()); result < 0) return state.fail(result);
     state.status = Status::completed;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "VideoCore/Platform/NumberFormat.h"
 #include "VideoCore/Platform/PlatformError.h"
+#include "VideoCore/Platform/TemporaryFiles.h"
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>
@@ -49,11 +50,8 @@ struct PdfImageDocumentWriter::State {
 PdfImageDocumentWriter::PdfImageDocumentWriter(const std::filesystem::path& destination)
     : state_(std::make_unique<State>()) {
     state_->destination = destination;
-    int fd;
-    do {
-        fd = ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) throw posixError(errno);
+    // Through the descriptor the file was created with, when it is a temporary file of ours.
+    int fd = openFileForWriting(destination);
     state_->file.reset(::fdopen(fd, "wb"));
     if (!state_->file) {
         int code = errno;

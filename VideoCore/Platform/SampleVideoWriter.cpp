@@ -2,6 +2,7 @@
 
 #include "VideoCore/Platform/FFmpegRAII.h"
 #include "VideoCore/Platform/MetadataWriter.h"
+#include "VideoCore/Platform/OutputFile.h"
 #include "VideoCore/Platform/SampleVideoCanvas.h"
 #include "VideoCore/Platform/VideoEncoderTable.h"
 
@@ -74,7 +75,7 @@ SampleVideoWriter::SampleVideoWriter(const std::filesystem::path& url) : state_(
     state_->output.reset(context);
     // No "encoder" tag and no wall-clock times: the file holds exactly what we put into it.
     context->flags |= AVFMT_FLAG_BITEXACT;
-    ffmpeg::check(avio_open(&context->pb, target.c_str(), AVIO_FLAG_WRITE));
+    ffmpeg::check(ffmpeg::openOutputFile(context, url));
 }
 
 SampleVideoWriter::~SampleVideoWriter() = default;
@@ -262,7 +263,7 @@ bool SampleVideoWriter::finishWriting() {
     if (s.failed) return false;
     if (int result = av_write_trailer(s.output.get()); result < 0) return s.fail(result);
     // Closing flushes the last buffered bytes; a full disk shows up here.
-    if (int result = avio_closep(&s.output->pb); result < 0) return s.fail(result);
+    if (int result = ffmpeg::closeOutputFile(s.output.get()); result < 0) return s.fail(result);
     return true;
 }
 

@@ -6,10 +6,66 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace VideoCore {
+
+namespace {
+
+struct LiveFile {
+    int fd; // the creating descriptor while the file is written, else -1
+    FileIdentity identity;
+};
+
+// The live temporary files of the process, by path. Never destroyed: a thread removing them on a
+// termination signal may still walk it while the process exits.
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, LiveFile, std::less<>> files;
+};
+
+Registry& registry() {
+    static Registry* const live = new Registry;
+    return *live;
+}
+
+[[noreturn]] void throwErrno(int code) { throw PlatformError(std::strerror(code), "POSIX", code); }
+
+FileIdentity identityOf(const struct stat& info) {
+    return FileIdentity{static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
+}
+
+void closeDescriptor(LiveFile& file) noexcept {
+    if (file.fd >= 0) ::close(file.fd);
+    file.fd = -1;
+}
+
+// Opens a name we did not keep a descriptor for: never through a link, never blocking on a pipe.
+int openByName(const std::filesystem::path& path, const std::optional<FileIdentity>& expected) {
+    int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (expected ? 0 : O_CREAT);
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) throwErrno(errno);
+    struct stat info {};
+    int problem = 0;
+    if (::fstat(fd, &info) != 0) problem = errno;
+    else if (!S_ISREG(info.st_mode)) problem = EINVAL;
+    // Same name, another file: someone replaced ours.
+    else if (expected && identityOf(info) != *expected) problem = EEXIST;
+    if (problem != 0) {
+        ::close(fd);
+        throwErrno(problem);
+    }
+    return fd;
+}
+
+} // namespace
 
 std::string newUUIDString() {
     std::uint8_t bytes[16];
@@ -52,12 +108,21 @@ std::filesystem::path createUniqueFile(const std::filesystem::path& directory, s
         name += uuidPrefix(uuidCharacters);
         name += extension;
         auto path = directory / name;
+        // Made and listed in one step, so that a removal of every live file misses none.
+        std::lock_guard lock(registry().mutex);
         int fd;
         do {
-            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         } while (fd < 0 && errno == EINTR);
         if (fd >= 0) {
-            ::close(fd);
+            struct stat info {};
+            if (::fstat(fd, &info) != 0) {
+                lastError = errno;
+                ::close(fd);
+                ::unlink(path.c_str());
+                break;
+            }
+            registry().files[path.native()] = LiveFile{fd, identityOf(info)};
             return path;
         }
         lastError = errno;
@@ -66,15 +131,63 @@ std::filesystem::path createUniqueFile(const std::filesystem::path& directory, s
     throw PlatformError(std::strerror(lastError), "POSIX", lastError);
 }
 
+int openFileForWriting(const std::filesystem::path& path) {
+    int fd = -1;
+    std::optional<FileIdentity> expected;
+    {
+        std::lock_guard lock(registry().mutex);
+        if (auto found = registry().files.find(path.native()); found != registry().files.end()) {
+            expected = found->second.identity;
+            if (found->second.fd >= 0) {
+                fd = ::fcntl(found->second.fd, F_DUPFD_CLOEXEC, 0);
+                if (fd < 0) throwErrno(errno);
+            }
+        }
+    }
+    if (fd < 0) fd = openByName(path, expected);
+    // A duplicate shares the file position: rewind it for a writer that writes where it stands.
+    if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+        int code = errno;
+        ::close(fd);
+        throwErrno(code);
+    }
+    return fd;
+}
+
+std::optional<FileIdentity> temporaryFileIdentity(const std::filesystem::path& path) {
+    std::lock_guard lock(registry().mutex);
+    auto found = registry().files.find(path.native());
+    if (found == registry().files.end()) return std::nullopt;
+    return found->second.identity;
+}
+
+void forgetTemporaryFile(const std::filesystem::path& path) noexcept {
+    std::lock_guard lock(registry().mutex);
+    auto found = registry().files.find(path.native());
+    if (found == registry().files.end()) return;
+    closeDescriptor(found->second);
+    registry().files.erase(found);
+}
+
+void removeTemporaryFilesForExit() noexcept {
+    // Held until the process ends: a file made after this would outlive it.
+    registry().mutex.lock();
+    for (const auto& [path, file] : registry().files) ::unlink(path.c_str());
+}
+
 TemporaryFileGuard::~TemporaryFileGuard() {
     if (!released_ && !path_.empty()) {
         std::error_code ignored;
         std::filesystem::remove(path_, ignored);
+        forgetTemporaryFile(path_);
     }
 }
 
 std::filesystem::path TemporaryFileGuard::release() noexcept {
     released_ = true;
+    std::lock_guard lock(registry().mutex);
+    if (auto found = registry().files.find(path_.native()); found != registry().files.end())
+        closeDescriptor(found->second);
     return path_;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,8 +21,37 @@ std::filesystem::path temporaryDirectory();
 // exclusively (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600), retrying with a fresh UUID on a clash, and
 // returns its path. /tmp is shared between users, so a name is never reused or followed.
 // `extension` includes its dot, or is empty. Throws PlatformError when no file can be created.
+//
+// The file stays listed as a live temporary file until it is removed or placed (see
+// forgetTemporaryFile), with the descriptor it was created through, so that it is written
+// through that descriptor and never reopened by name: where others may write to the directory,
+// the name could meanwhile lead somewhere else.
 std::filesystem::path createUniqueFile(const std::filesystem::path& directory, std::string_view prefix,
                                        std::size_t uuidCharacters, std::string_view extension);
+
+// A descriptor for writing the file at `path` from its start, emptied, to be closed by the
+// caller. For a live temporary file this is its creating descriptor (duplicated); once that is
+// closed, the name is opened without following links and must still be the same file. Any other
+// path is opened (and created, mode 0600) without following a link, and must be a regular file.
+// Throws PlatformError.
+int openFileForWriting(const std::filesystem::path& path);
+
+// The device and inode of a live temporary file, for checking that what stands at its name is
+// still the file we made; nothing for a path that is not one.
+struct FileIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+std::optional<FileIdentity> temporaryFileIdentity(const std::filesystem::path& path);
+
+// The file at `path` is no longer a temporary of ours (it was placed or removed).
+void forgetTemporaryFile(const std::filesystem::path& path) noexcept;
+
+// Removes every live temporary file and keeps any new one from being made until the process
+// ends: the last step before exiting on a termination signal. Call it from a normal thread, not
+// a signal handler.
+void removeTemporaryFilesForExit() noexcept;
 
 // Deletes a file on scope exit unless released; the engine's guard for its own partial outputs.
 class TemporaryFileGuard {
@@ -32,7 +62,8 @@ public:
     TemporaryFileGuard& operator=(const TemporaryFileGuard&) = delete;
 
     const std::filesystem::path& path() const noexcept { return path_; }
-    // Keeps the file and returns its path.
+    // Keeps the file and returns its path; writing it is over, so its creating descriptor closes.
+    // It stays a live temporary file until placed.
     std::filesystem::path release() noexcept;
 
 private:

@@ -4,6 +4,7 @@
 #include "VideoCore/Platform/FFmpegRAII.h"
 #include "VideoCore/Platform/LibraryLogging.h"
 #include "VideoCore/Platform/MetadataWriter.h"
+#include "VideoCore/Platform/OutputFile.h"
 #include "VideoCore/Platform/VideoEncoderTable.h"
 
 extern "C" {
@@ -121,9 +122,7 @@ public:
                 addMetadataMuxerOptions(&raw);
             }
             ffmpeg::Dictionary options(raw);
-            AVIOContext* io = nullptr;
-            ffmpeg::check(avio_open(&io, url_.c_str(), AVIO_FLAG_WRITE));
-            context_->pb = io;
+            ffmpeg::check(ffmpeg::openOutputFile(context_.get(), url_));
             raw = options.release();
             int result = avformat_write_header(context_.get(), &raw);
             options.reset(raw);
@@ -223,8 +222,7 @@ private:
     }
 
     int closeFile() {
-        if (!context_->pb) return 0;
-        return avio_closep(&context_->pb);
+        return ffmpeg::closeOutputFile(context_.get());
     }
 
     std::filesystem::path url_;

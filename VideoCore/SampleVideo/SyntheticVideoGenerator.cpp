@@ -165,7 +165,8 @@ std::filesystem::path SyntheticVideoGenerator::generateSampleVideo(std::int64_t 
     const SamplePlan plan = makePlan(width, height, fps, durationSeconds, bitRateBps, rotatePortrait90, audioChannels);
 
     // A fresh name, created exclusively: the temporary directory is shared with other users.
-    const auto url = createUniqueFile(temporaryDirectory(), outputPrefix, outputUUIDCharacters, outputExtension);
+    TemporaryFileGuard output(createUniqueFile(temporaryDirectory(), outputPrefix, outputUUIDCharacters, outputExtension));
+    const auto& url = output.path();
     SampleVideoWriter writer(url);
     writer.setMetadata(sampleMetadata(creationDate, includeGPS));
 
@@ -193,7 +194,7 @@ std::filesystem::path SyntheticVideoGenerator::generateSampleVideo(std::int64_t 
     }
 
     if (!writer.finishWriting()) throw VideoCompressionError::exportFailed(writer.error().value_or(finishFailed));
-    return url;
+    return output.release();
 }
 
 } // namespace VideoCore

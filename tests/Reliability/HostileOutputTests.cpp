@@ -1,0 +1,236 @@
+// Where outputs go and what they become there: destinations that are no files, the permissions a
+// placed output gets, temporary files whose names were taken over between creating and placing.
+// Nothing may be written through a name that leads elsewhere.
+
+#include "Support/ImageFixtures.h"
+#include "Support/Process.h"
+#include "Support/TemporaryFolder.h"
+
+#include "VideoCore/Platform/AudioFileWriter.h"
+#include "VideoCore/Platform/FileMove.h"
+#include "VideoCore/Platform/ImageAtomicWrite.h"
+#include "VideoCore/Platform/PdfImageDocumentWriter.h"
+#include "VideoCore/Platform/SampleVideoWriter.h"
+#include "VideoCore/Platform/TemporaryFiles.h"
+#include "VideoCore/Platform/TranscodeWriter.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using TamsioTest::ProcessResult;
+using TamsioTest::ProcessWatch;
+using TamsioTest::TemporaryFolder;
+namespace fs = std::filesystem;
+using namespace VideoCore;
+
+constexpr auto watchdog = std::chrono::minutes(3);
+
+std::vector<std::string> entriesOf(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t modeOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode;
+}
+
+ProcessResult runWatched(const std::vector<std::string>& arguments, const fs::path& temporary,
+                         std::function<void(int)> onTick = {}) {
+    ProcessWatch watch{watchdog, std::move(onTick)};
+    return TamsioTest::runCLI(arguments, {}, {"TMPDIR=" + temporary.string()}, &watch);
+}
+
+// Sets the process's umask for a scope; children started meanwhile inherit it.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous_); }
+
+private:
+    mode_t previous_;
+};
+
+// --- Destinations that are no files --------------------------------------------------------------
+
+struct Destination {
+    const char* name;
+    std::function<void(const fs::path&)> make; // makes the thing at the given path
+    mode_t kind;                               // what must still stand there afterwards
+};
+
+TEST(OutputDestination, OnlyAFileOrALinkItselfIsReplaced) {
+    const std::vector<Destination> destinations{
+        {"Fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, S_IFIFO},
+        {"Socket",
+         [](const fs::path& p) {
+             int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             std::snprintf(address.sun_path, sizeof address.sun_path, "%s", p.c_str());
+             ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         },
+         S_IFSOCK},
+        {"Folder", [](const fs::path& p) { fs::create_directory(p); }, S_IFDIR},
+        // The null device's numbers; only root may make a device node (CI runs as root).
+        {"CharacterDevice", [](const fs::path& p) { ::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)); }, S_IFCHR},
+    };
+    TemporaryFolder folder, temporary;
+    const fs::path source = folder / "p.jpg";
+    TamsioTest::makeJPEG(source, {});
+    for (const auto& destination : destinations) {
+        SCOPED_TRACE(destination.name);
+        const fs::path target = folder / destination.name;
+        destination.make(target);
+        if (!fs::exists(fs::symlink_status(target))) continue; // no device node without root
+        ProcessResult result = runWatched({"shrink", source.string(), "--out", target.string()}, temporary.path());
+        ASSERT_FALSE(result.timedOut);
+        EXPECT_EQ(modeOf(target) & S_IFMT, destination.kind);
+        // As with a folder, the output stays where it was made and is reported there.
+        EXPECT_EQ(result.status, 0) << result.err;
+        if (result.status == 0) {
+            const fs::path reported = nlohmann::json::parse(result.out)["outputPath"].get<std::string>();
+            EXPECT_EQ(reported.parent_path(), temporary.path());
+            fs::remove(reported);
+        }
+    }
+}
+
+// --- Permissions of a placed output --------------------------------------------------------------
+
+struct ModeCase {
+    const char* name;
+    mode_t umask;
+    bool acrossFilesystems; // TMPDIR on another filesystem than the destination
+    std::optional<mode_t> existing; // the mode of a file already at the explicit --out path
+    mode_t expected;
+};
+
+TEST(OutputMode, NewFilesGetTheUmaskAndReplacedFilesKeepTheirMode) {
+    const std::vector<ModeCase> cases{
+        {"Umask022Beside", 022, false, std::nullopt, 0644},
+        {"Umask077Beside", 077, false, std::nullopt, 0600},
+        {"Umask002Beside", 002, false, std::nullopt, 0664},
+        {"Umask022BesideAcross", 022, true, std::nullopt, 0644},
+        {"Umask077BesideAcross", 077, true, std::nullopt, 0600},
+        {"Umask022OverExisting0640", 022, false, 0640, 0640},
+        {"Umask077OverExisting0644", 077, false, 0644, 0644},
+        {"Umask077OverExisting0644Across", 077, true, 0644, 0644},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        std::optional<TemporaryFolder> localTemporary;
+        fs::path temporary;
+        if (c.acrossFilesystems) {
+            // /dev/shm is a memory filesystem wherever it exists; without it there is no "across".
+            std::error_code error;
+            if (!fs::is_directory("/dev/shm", error)) continue;
+            temporary = fs::path("/dev/shm") / ("tamsio-mode-" + std::to_string(::getpid()));
+            fs::create_directories(temporary);
+        } else {
+            localTemporary.emplace();
+            temporary = localTemporary->path();
+        }
+        const fs::path source = folder / "p.jpg";
+        TamsioTest::makeJPEG(source, {});
+        std::vector<std::string> arguments{"shrink", source.string()};
+        fs::path expectedPath = folder / "p_vesk.jpg";
+        if (c.existing) {
+            expectedPath = folder / "kept.jpg";
+            TamsioTest::writeFile(expectedPath, "old");
+            ::chmod(expectedPath.c_str(), *c.existing);
+            arguments.insert(arguments.end(), {"--out", expectedPath.string()});
+        }
+        ProcessResult result;
+        {
+            ScopedUmask mask(c.umask);
+            result = runWatched(arguments, temporary);
+        }
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(nlohmann::json::parse(result.out)["outputPath"], expectedPath.string());
+        EXPECT_EQ(modeOf(expectedPath) & 07777, c.expected);
+        EXPECT_EQ(entriesOf(temporary), std::vector<std::string>{});
+        if (c.acrossFilesystems) fs::remove_all(temporary);
+    }
+}
+
+// --- Temporary files whose names were taken over -------------------------------------------------
+
+// Each writer opening its output; what it writes must go to the file created for it, never to
+// where the name leads once someone else has put a link there.
+struct Writer {
+    const char* name;
+    std::function<void(const fs::path&)> write;
+};
+
+const std::vector<Writer>& writers() {
+    static const std::vector<Writer> all{
+        {"AudioFileWriter",
+         [](const fs::path& p) {
+             AudioFileWriter writer(p, 2, 128'000);
+             writer.startWriting();
+             writer.finishWriting();
+         }},
+        {"TranscodeWriter",
+         [](const fs::path& p) {
+             TranscodeWriter writer(p, VideoContainerFormat::mp4);
+             writer.addAudioInput({48'000, 2, 128'000});
+             writer.startWriting();
+             writer.finishWriting();
+         }},
+        {"SampleVideoWriter", [](const fs::path& p) { SampleVideoWriter writer(p); }},
+        {"PdfImageDocumentWriter",
+         [](const fs::path& p) {
+             PdfImageDocumentWriter writer(p);
+             writer.finish();
+         }},
+        {"ImageFile", [](const fs::path& p) { writeImageFileAtomically(p, "image bytes", 11); }},
+    };
+    return all;
+}
+
+TEST(TakenOverTemporaryFile, WritersWriteThroughTheCreatedFileAndItIsNeverPlaced) {
+    TemporaryFolder folder, destinationFolder;
+    const fs::path victim = folder / "victim";
+    for (const auto& writer : writers()) {
+        SCOPED_TRACE(writer.name);
+        TamsioTest::writeFile(victim, "precious");
+        const fs::path made = createUniqueFile(folder.path(), "taken_", 6, ".out");
+        TemporaryFileGuard guard(made);
+        // What another user could do in a shared directory without the sticky bit.
+        fs::remove(made);
+        fs::create_symlink(victim, made);
+        try {
+            writer.write(made);
+        } catch (const std::exception&) {
+            // Failing is fine; writing through the link is not.
+        }
+        EXPECT_EQ(TamsioTest::readFile(victim), "precious");
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(made)));
+
+        const fs::path destination = destinationFolder / "placed";
+        EXPECT_EQ(moveFileWithoutReplacing(made, destination), MoveOutcome::failed);
+        EXPECT_EQ(moveFileReplacing(made, destination), MoveOutcome::failed);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(destination)));
+        fs::remove(made);
+    }
+}
+
+} // namespace
