@@ -4,6 +4,7 @@
 #include "VideoCore/Platform/LibraryLogging.h"
 #include "VideoCore/Platform/Paths.h"
 #include "VideoCore/Platform/StandardStreams.h"
+#include "VideoCore/Platform/TerminationSignals.h"
 
 #include <cctype>
 #include <charconv>
@@ -131,6 +132,8 @@ void TamsioCLI::printJSONLine(const nlohmann::json& result) {
 int TamsioCLI::main(const std::vector<std::string>& arguments) {
     VideoCore::reserveStandardOutputForResults();
     VideoCore::silenceLibraryLogging();
+    // An interrupted run leaves no temporary or partial file behind.
+    VideoCore::removeTemporaryFilesOnTerminationSignals();
 
     if (arguments.empty()) {
         printUsage();

@@ -1,5 +1,7 @@
 #include "VideoCore/Platform/StandardStreams.h"
 
+#include "VideoCore/Platform/TerminationSignals.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -28,12 +30,14 @@ void reserveStandardOutputForResults() {
 std::FILE* resultStream() { return reserved ? reserved : stdout; }
 
 void writeResult(std::string_view text) {
+    awaitTerminationIfSignalled();
     std::FILE* stream = resultStream();
     std::fwrite(text.data(), 1, text.size(), stream);
     std::fflush(stream);
 }
 
 void writeError(std::string_view text) {
+    awaitTerminationIfSignalled();
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
 }

@@ -14,7 +14,8 @@ void reserveStandardOutputForResults();
 // The stream results go to: the reserved one, or stdout when nothing was reserved.
 std::FILE* resultStream();
 
-// Writes the text and flushes at once.
+// Writes the text and flushes at once; nothing once the process is ending on a signal (see
+// TerminationSignals.h).
 void writeResult(std::string_view text);
 void writeError(std::string_view text);
 

@@ -1,10 +1,12 @@
 // Where outputs go and what they become there: destinations that are no files, the permissions a
-// placed output gets, temporary files whose names were taken over between creating and placing.
-// Nothing may be written through a name that leads elsewhere.
+// placed output gets, temporary files whose names were taken over between creating and placing,
+// and runs ended by a signal. Nothing may be written through a name that leads elsewhere, and an
+// ended run leaves nothing behind.
 
 #include "Support/ImageFixtures.h"
 #include "Support/Process.h"
 #include "Support/TemporaryFolder.h"
+#include "Support/VideoFixtures.h"
 
 #include "VideoCore/Platform/AudioFileWriter.h"
 #include "VideoCore/Platform/FileMove.h"
@@ -12,12 +14,14 @@
 #include "VideoCore/Platform/PdfImageDocumentWriter.h"
 #include "VideoCore/Platform/SampleVideoWriter.h"
 #include "VideoCore/Platform/TemporaryFiles.h"
+#include "VideoCore/Platform/TerminationSignals.h"
 #include "VideoCore/Platform/TranscodeWriter.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -25,6 +29,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -230,6 +235,105 @@ TEST(TakenOverTemporaryFile, WritersWriteThroughTheCreatedFileAndItIsNeverPlaced
         EXPECT_EQ(moveFileReplacing(made, destination), MoveOutcome::failed);
         EXPECT_FALSE(fs::exists(fs::symlink_status(destination)));
         fs::remove(made);
+    }
+}
+
+// --- Runs ended by a signal ------------------------------------------------------------------------
+
+struct SignalCase {
+    const char* name;
+    int number;
+    const char* shown;
+};
+
+const std::vector<SignalCase> signalCases{
+    {"SIGINT", SIGINT, "SIGINT"},
+    {"SIGTERM", SIGTERM, "SIGTERM"},
+    {"SIGHUP", SIGHUP, "SIGHUP"},
+    {"SIGXFSZ", SIGXFSZ, "SIGXFSZ (file size limit exceeded)"},
+};
+
+// A clip long enough that a shrink is still encoding when its output file appears. Its PCM sound
+// has no place in an MP4, so mov2mp4 takes the transcoding fallback too.
+const fs::path& longClip() {
+    static TemporaryFolder folder;
+    static const fs::path clip = [] {
+        TamsioTest::VideoFixture fixture;
+        fixture.durationSeconds = 30;
+        fixture.width = 1280;
+        fixture.height = 720;
+        fixture.audioChannels = 2;
+        fixture.audioCodec = "pcm_s16le";
+        return TamsioTest::makeVideo(folder / "long.mov", fixture);
+    }();
+    return clip;
+}
+
+TEST(EndedBySignal, ShrinkAndConvertRemoveEveryTemporaryFile) {
+    const fs::path& clip = longClip();
+    for (const char* command : {"shrink", "mov2mp4"}) {
+        for (const auto& signal : signalCases) {
+            SCOPED_TRACE(std::string(command) + " " + signal.name);
+            TemporaryFolder folder, temporary;
+            const fs::path source = folder / "clip.mov";
+            fs::copy_file(clip, source);
+            bool sent = false;
+            ProcessResult result = runWatched({command, source.string()}, temporary.path(), [&](int pid) {
+                if (sent || entriesOf(temporary.path()).empty()) return;
+                ::kill(pid, signal.number);
+                sent = true;
+            });
+            ASSERT_FALSE(result.timedOut);
+            ASSERT_TRUE(sent) << "the run ended before its output file appeared";
+            EXPECT_EQ(result.status, 128 + signal.number) << result.err;
+            EXPECT_EQ(result.err, std::string("Stopped by ") + signal.shown + "; temporary files removed.\n");
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(entriesOf(temporary.path()), std::vector<std::string>{});
+            EXPECT_EQ(entriesOf(folder.path()), std::vector<std::string>{"clip.mov"});
+        }
+    }
+}
+
+// The file size limit itself: the write that crosses it raises SIGXFSZ in the writing thread.
+TEST(EndedBySignal, FileSizeLimitRemovesEveryTemporaryFile) {
+    const fs::path& clip = longClip();
+    TemporaryFolder folder, temporary;
+    const fs::path source = folder / "clip.mov";
+    fs::copy_file(clip, source);
+    ProcessWatch watch{watchdog, {}};
+    // prlimit sets the limit for the program it runs; 200 KB is far below any output of this clip.
+    ProcessResult result = TamsioTest::runProcess(
+        {"prlimit", "--fsize=200000", TAMSIO_CLI_PATH, "shrink", source.string()}, {},
+        {"TMPDIR=" + temporary.path().string()}, &watch);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.status, 128 + SIGXFSZ) << result.err;
+    EXPECT_EQ(result.err, "Stopped by SIGXFSZ (file size limit exceeded); temporary files removed.\n");
+    EXPECT_EQ(entriesOf(temporary.path()), std::vector<std::string>{});
+    EXPECT_EQ(entriesOf(folder.path()), std::vector<std::string>{"clip.mov"});
+}
+
+// A partial copy beside the destination (a move across filesystems) is a temporary file too: a
+// child with one in each of two folders is ended by a signal and leaves neither.
+TEST(EndedBySignal, PartialCopiesBesideTheDestinationAreRemovedToo) {
+    for (const auto& signal : signalCases) {
+        SCOPED_TRACE(signal.name);
+        TemporaryFolder temporary, destination;
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            createUniqueFile(temporary.path(), "clip_", 6, ".mp4");
+            createUniqueFile(destination.path(), ".tamsio-", 8, ".partial");
+            removeTemporaryFilesOnTerminationSignals();
+            ::raise(signal.number);
+            ::pause();
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal.number);
+        EXPECT_EQ(entriesOf(temporary.path()), std::vector<std::string>{});
+        EXPECT_EQ(entriesOf(destination.path()), std::vector<std::string>{});
     }
 }
 
