@@ -29,6 +29,9 @@ std::optional<RGBAImage> MediaThumbnailer::makeImageThumbnail(const std::filesys
         auto decoded = source->createThumbnail(maxPixelSize);
         if (!decoded) return std::nullopt;
         return rgbaPixels(*decoded);
+    } catch (const PlatformError&) {
+        // A folder, pipe or device at the name, or a name that cannot be followed.
+        return std::nullopt;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

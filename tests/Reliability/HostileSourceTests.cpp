@@ -8,6 +8,7 @@
 #include "Support/TemporaryFolder.h"
 
 #include "TamsioCLI/TamsioCLI.h"
+#include "VideoCore/Thumbnail/MediaThumbnailer.h"
 
 #include <gtest/gtest.h>
 
@@ -182,6 +183,15 @@ TEST_P(HostileSourceTest, MCPToolsAnswerWithAnErrorAndKeepServing) {
     }
     EXPECT_TRUE(answers[4]["result"].contains("tools"));
     EXPECT_EQ(entriesOf(temporary_.path()), std::vector<std::string>{});
+}
+
+// Thumbnails give pixels or nothing: never a wait on a pipe, never an endless read of a device.
+TEST_P(HostileSourceTest, ThumbnailsAreNothing) {
+    const std::string path = GetParam().make(folder_.path());
+    using VideoCore::MediaThumbnailer;
+    EXPECT_FALSE(MediaThumbnailer::makeImageThumbnail(path, 64));
+    EXPECT_FALSE(MediaThumbnailer::makePDFThumbnail(path, 64));
+    EXPECT_FALSE(MediaThumbnailer::makeVideoThumbnail(path, 64));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, HostileSourceTest, ::testing::ValuesIn(hostileSources()),
