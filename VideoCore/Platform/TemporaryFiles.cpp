@@ -19,6 +19,7 @@ namespace {
 struct LiveFile {
     int fd; // the creating descriptor while the file is written, else -1
     FileIdentity identity;
+    std::uint64_t order; // when it was made, counted
 };
 
 // The live temporary files of the process, by path. Never destroyed: a thread removing them on a
@@ -26,7 +27,14 @@ struct LiveFile {
 struct Registry {
     std::mutex mutex;
     std::map<std::string, LiveFile, std::less<>> files;
+    int openDescriptors = 0;
+    std::uint64_t made = 0;
 };
+
+// A caller that never releases or places its file (one that writes it by other means) would
+// otherwise hold a descriptor for the life of the process. Past this many, the oldest is closed; its file
+// is then opened by name, without following links, and checked to be the same file.
+constexpr int maxKeptDescriptors = 32;
 
 Registry& registry() {
     static Registry* const live = new Registry;
@@ -40,8 +48,19 @@ FileIdentity identityOf(const struct stat& info) {
 }
 
 void closeDescriptor(LiveFile& file) noexcept {
-    if (file.fd >= 0) ::close(file.fd);
+    if (file.fd < 0) return;
+    ::close(file.fd);
     file.fd = -1;
+    --registry().openDescriptors;
+}
+
+// Called with the registry locked, before a descriptor is added.
+void makeRoomForDescriptor() noexcept {
+    if (registry().openDescriptors < maxKeptDescriptors) return;
+    LiveFile* oldest = nullptr;
+    for (auto& [path, file] : registry().files)
+        if (file.fd >= 0 && (!oldest || file.order < oldest->order)) oldest = &file;
+    if (oldest) closeDescriptor(*oldest);
 }
 
 // Opens a name we did not keep a descriptor for: never through a link, never blocking on a pipe.
@@ -56,8 +75,9 @@ int openByName(const std::filesystem::path& path, const std::optional<FileIdenti
     int problem = 0;
     if (::fstat(fd, &info) != 0) problem = errno;
     else if (!S_ISREG(info.st_mode)) problem = EINVAL;
-    // Same name, another file: someone replaced ours.
-    else if (expected && identityOf(info) != *expected) problem = EEXIST;
+    // Same name, another file: someone replaced ours. (An inode number can be used again once
+    // ours is deleted, but not for a file of someone else's.)
+    else if (expected && (identityOf(info) != *expected || info.st_uid != ::geteuid())) problem = EEXIST;
     if (problem != 0) {
         ::close(fd);
         throwErrno(problem);
@@ -122,7 +142,9 @@ std::filesystem::path createUniqueFile(const std::filesystem::path& directory, s
                 ::unlink(path.c_str());
                 break;
             }
-            registry().files[path.native()] = LiveFile{fd, identityOf(info)};
+            makeRoomForDescriptor();
+            registry().files[path.native()] = LiveFile{fd, identityOf(info), registry().made++};
+            ++registry().openDescriptors;
             return path;
         }
         lastError = errno;

@@ -24,6 +24,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -235,6 +236,34 @@ TEST(TakenOverTemporaryFile, WritersWriteThroughTheCreatedFileAndItIsNeverPlaced
         EXPECT_EQ(moveFileReplacing(made, destination), MoveOutcome::failed);
         EXPECT_FALSE(fs::exists(fs::symlink_status(destination)));
         fs::remove(made);
+    }
+}
+
+// Only so many creating descriptors are kept open; a file whose descriptor was let go is opened
+// by name, never through a link and only while it is still the file that was made.
+TEST(TakenOverTemporaryFile, AFileOpenedAgainByNameMustStillBeOurs) {
+    TemporaryFolder folder;
+    const fs::path victim = folder / "victim";
+    TamsioTest::writeFile(victim, "precious");
+    std::vector<std::unique_ptr<TemporaryFileGuard>> guards;
+    for (int i = 0; i < 40; ++i)
+        guards.push_back(std::make_unique<TemporaryFileGuard>(createUniqueFile(folder.path(), "many_", 8, "")));
+    const fs::path first = guards.front()->path();
+
+    writeImageFileAtomically(first, "ours", 4);
+    EXPECT_EQ(TamsioTest::readFile(first), "ours");
+
+    fs::remove(first);
+    fs::create_symlink(victim, first);
+    EXPECT_THROW(writeImageFileAtomically(first, "theirs", 6), PlatformError);
+    EXPECT_EQ(TamsioTest::readFile(victim), "precious");
+    // Another user's file under our name (which may even reuse our file's inode number). Only
+    // root can give a file away; elsewhere this part cannot be shown.
+    fs::remove(first);
+    TamsioTest::writeFile(first, "a stranger's file under our name");
+    if (::chown(first.c_str(), 65534, 65534) == 0) {
+        EXPECT_THROW(writeImageFileAtomically(first, "theirs", 6), PlatformError);
+        EXPECT_EQ(TamsioTest::readFile(first), "a stranger's file under our name");
     }
 }
 
