@@ -1,20 +1,69 @@
-#include "TamsioMac/App/MacAppState.h"
+#include "TamsioMac/App/PrivateTemporaryFolder.h"
 #include "TamsioMac/Services/ClipboardService.h"
+#include "TamsioMac/Services/InstanceChannel.h"
 #include "TamsioMac/Services/ThumbnailService.h"
 #include "TamsioMac/Services/X11/X11WindowPinning.h"
-#include "TamsioMac/Views/MainWindow.h"
+#include "TamsioMac/Views/TamsioMacApp.h"
 #include "VideoCore/Platform/TemporaryFiles.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr char usage[] =
+    "Usage: tamsio [--help | --version]\n"
+    "Opens the Tamsio window. Launched again while running, it brings the running window back.\n";
+
+// The floating panels must stay above other windows and never take focus, which Wayland does not
+// let a program arrange: prefer XWayland's X11 unless the user chose a platform.
+void preferX11() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--version") || !std::strcmp(argv[i], "-v")) {
+            std::fputs("tamsio 1.0.0\n", stdout);
+            return 0;
+        }
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+    }
+
+    // Outputs, previews and clipboard images stay out of other users' reach.
+    std::error_code error;
+    const auto systemTemporary = std::filesystem::temp_directory_path(error);
+    const auto privateFolder = TamsioMac::preparePrivateTemporaryFolder(error ? "/tmp" : systemTemporary);
+    if (!privateFolder) {
+        std::fputs("tamsio: cannot make a private temporary folder\n", stderr);
+        return 1;
+    }
+    VideoCore::setTemporaryDirectory(*privateFolder);
+
+    preferX11();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tamsio"));
     QApplication::setApplicationName(QStringLiteral("Tamsio"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QApplication::setDesktopFileName(QStringLiteral("tamsio"));
+    QApplication::setStyle(QStringLiteral("Fusion"));
+
+    TamsioMac::InstanceChannel channel(TamsioMac::InstanceChannel::defaultServerName());
+    if (channel.sendToRunningInstance({{QStringLiteral("command"), QStringLiteral("activate")}})) return 0;
+    channel.listen();
 
     TamsioMac::X11WindowPinning windows;
+    TamsioMac::TimerScheduler scheduler;
     auto services = TamsioMac::MacAppServices::inactive();
     services.windows = &windows;
     services.thumbnails = &TamsioMac::ThumbnailService::shared();
@@ -23,9 +72,9 @@ int main(int argc, char* argv[]) {
         return std::make_unique<TamsioMac::ClipboardService>(
             QGuiApplication::clipboard(), QString::fromStdString(VideoCore::temporaryDirectory().string()));
     };
-    TamsioMac::MacAppState state(std::move(services));
-
-    TamsioMac::MainWindow mainWindow(state);
-    mainWindow.show();
+    TamsioMac::TamsioMacApp app(std::move(services), scheduler);
+    QObject::connect(&channel, &TamsioMac::InstanceChannel::messageReceived, &app,
+                     &TamsioMac::TamsioMacApp::handleInstanceMessage);
+    app.showMainWindow();
     return QApplication::exec();
 }

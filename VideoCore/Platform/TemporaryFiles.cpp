@@ -114,7 +114,23 @@ std::string newUUIDString() {
 
 std::string uuidPrefix(std::size_t count) { return newUUIDString().substr(0, count); }
 
+namespace {
+
+std::mutex chosenDirectoryMutex;
+std::filesystem::path chosenDirectory;
+
+} // namespace
+
+void setTemporaryDirectory(std::filesystem::path directory) {
+    std::lock_guard lock(chosenDirectoryMutex);
+    chosenDirectory = std::move(directory);
+}
+
 std::filesystem::path temporaryDirectory() {
+    {
+        std::lock_guard lock(chosenDirectoryMutex);
+        if (!chosenDirectory.empty()) return chosenDirectory;
+    }
     std::error_code error;
     auto directory = std::filesystem::temp_directory_path(error);
     return error ? std::filesystem::path("/tmp") : directory;

@@ -14,8 +14,13 @@ std::string newUUIDString();
 // The first `count` characters of a new UUID's string form (the engine uses 6 or 8).
 std::string uuidPrefix(std::size_t count);
 
-// The system's temporary directory (TMPDIR, else /tmp).
+// Where the engine writes its outputs: the folder set by setTemporaryDirectory, else the system's
+// temporary directory (TMPDIR, else /tmp).
 std::filesystem::path temporaryDirectory();
+
+// Points every later output of the engine at `directory` (a program's private folder; empty
+// returns to the system's). Set it at start, before any work runs.
+void setTemporaryDirectory(std::filesystem::path directory);
 
 // Creates a new, empty file `prefix + uuidPrefix(uuidCharacters) + extension` in `directory`
 // exclusively (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600), retrying with a fresh UUID on a clash, and

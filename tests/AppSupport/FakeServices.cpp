@@ -25,3 +25,26 @@ std::unique_ptr<QSettings> clearedPreferences() {
 }
 
 } // namespace TamsioTest
+
+namespace TamsioTest {
+
+void ManualScheduler::schedule(std::chrono::milliseconds delay, const QObject* context, std::function<void()> work) {
+    jobs_.push_back({now_ + delay, context, std::move(work)});
+}
+
+void ManualScheduler::advance(std::chrono::milliseconds by) {
+    const auto until = now_ + by;
+    for (;;) {
+        auto next = jobs_.end();
+        for (auto job = jobs_.begin(); job != jobs_.end(); ++job)
+            if (job->due <= until && (next == jobs_.end() || job->due < next->due)) next = job;
+        if (next == jobs_.end()) break;
+        Job job = std::move(*next);
+        jobs_.erase(next);
+        now_ = job.due;
+        if (job.context) job.work();
+    }
+    now_ = until;
+}
+
+} // namespace TamsioTest

@@ -4,9 +4,11 @@
 
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QSettings>
 
 #include <memory>
+#include <vector>
 
 namespace TamsioTest {
 
@@ -37,5 +39,29 @@ struct FakeServices {
 
 // Empties the app's preferences (in the test program's scratch folder) and returns them.
 std::unique_ptr<QSettings> clearedPreferences();
+
+} // namespace TamsioTest
+
+#include "TamsioMac/App/DelayScheduler.h"
+
+namespace TamsioTest {
+
+// Time that moves only when a test says so.
+class ManualScheduler final : public TamsioMac::DelayScheduler {
+public:
+    void schedule(std::chrono::milliseconds delay, const QObject* context, std::function<void()> work) override;
+    // Moves the clock on, running in order everything that falls due.
+    void advance(std::chrono::milliseconds by);
+    std::size_t pending() const { return jobs_.size(); }
+
+private:
+    struct Job {
+        std::chrono::milliseconds due;
+        QPointer<const QObject> context;
+        std::function<void()> work;
+    };
+    std::chrono::milliseconds now_{0};
+    std::vector<Job> jobs_;
+};
 
 } // namespace TamsioTest

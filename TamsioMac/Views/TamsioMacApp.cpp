@@ -1,0 +1,162 @@
+#include "TamsioMac/Views/TamsioMacApp.h"
+
+#include "TamsioMac/Models/AppStrings.h"
+#include "TamsioMac/Views/AppPalette.h"
+#include "TamsioMac/Views/MainWindow.h"
+#include "TamsioMac/Views/SettingsWindow.h"
+#include "TamsioMac/Views/TraySymbol.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSystemTrayIcon>
+
+namespace TamsioMac {
+namespace {
+
+bool isPanel(const QWidget& window) {
+    const Qt::WindowType type = window.windowType();
+    return type == Qt::Tool || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen ||
+           type == Qt::Drawer;
+}
+
+WindowFacts factsOf(const QWidget& window) {
+    return {&window, isPanel(window), window.isVisible(), !window.windowFlags().testFlag(Qt::FramelessWindowHint)};
+}
+
+QAction* addCommand(QMenu* menu, const char* key, const char* objectName, QKeySequence shortcut = {}) {
+    QAction* action = menu->addAction(localized(QString::fromLatin1(key)));
+    action->setObjectName(QString::fromLatin1(objectName));
+    action->setShortcut(shortcut);
+    return action;
+}
+
+} // namespace
+
+TamsioMacApp::TamsioMacApp(MacAppServices services, DelayScheduler& scheduler, QObject* parent)
+    : QObject(parent),
+      state_(std::make_unique<MacAppState>(std::move(services))),
+      delegate_(std::make_unique<TamsioAppDelegate>(static_cast<AppLifetime&>(*this), scheduler)) {
+    // The delegate decides when the app ends, not Qt's last-window rule.
+    QApplication::setQuitOnLastWindowClosed(false);
+    qApp->installEventFilter(this);
+
+    mainWindow_ = new MainWindow(*state_);
+    settingsWindow_ = new SettingsWindow(*state_);
+    buildMenus();
+    buildTrayIcon();
+    applyAppearance();
+    connect(state_.get(), &MacAppState::appearanceModeChanged, this, &TamsioMacApp::applyAppearance);
+}
+
+TamsioMacApp::~TamsioMacApp() {
+    qApp->removeEventFilter(this);
+    delete settingsWindow_;
+    delete mainWindow_;
+}
+
+void TamsioMacApp::buildMenus() {
+    QMenuBar* bar = mainWindow_->menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("fileMenu"));
+    // Taking files in comes with the intake; until then the command stays greyed out.
+    addCommand(file, "cmd.open_media", "openMediaAction", QKeySequence(Qt::CTRL | Qt::Key_O))->setEnabled(false);
+    file->addSeparator();
+    connect(addCommand(file, "toolbar.settings", "settingsAction", QKeySequence(Qt::CTRL | Qt::Key_Comma)),
+            &QAction::triggered, this, &TamsioMacApp::showSettingsWindow);
+    connect(addCommand(file, "menubar.quit", "quitAction", QKeySequence(Qt::CTRL | Qt::Key_Q)), &QAction::triggered,
+            this, [this] { quit(); });
+
+    QMenu* app = bar->addMenu(localized(u"Tamsio"));
+    app->setObjectName(QStringLiteral("appMenu"));
+    connect(addCommand(app, "dropzone.toggle_btn", "toggleDropShelfAction",
+                       QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D)),
+            &QAction::triggered, this, &TamsioMacApp::toggleDropShelf);
+    app->addSeparator();
+    // The sample demos and the queue's clean-up come with their operations.
+    addCommand(app, "action.try_sample_video", "sampleVideoAction")->setEnabled(false);
+    addCommand(app, "action.try_sample_image", "sampleImageAction")->setEnabled(false);
+    addCommand(app, "action.try_sample_pdf", "samplePDFAction")->setEnabled(false);
+    app->addSeparator();
+    addCommand(app, "action.clear_completed", "clearCompletedAction", QKeySequence(Qt::CTRL | Qt::Key_K))
+        ->setEnabled(false);
+}
+
+void TamsioMacApp::buildTrayIcon() {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return;
+    trayIcon_ = new QSystemTrayIcon(this);
+    trayIcon_->setObjectName(QStringLiteral("trayIcon"));
+    auto* menu = new QMenu(mainWindow_);
+    connect(menu->addAction(localized(u"menubar.open_workspace")), &QAction::triggered, this,
+            [this] { delegate_->handleReopen(); });
+    connect(menu->addAction(localized(u"menubar.quit")), &QAction::triggered, this, [this] { quit(); });
+    trayIcon_->setContextMenu(menu);
+    connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) delegate_->handleReopen();
+    });
+    connect(state_.get(), &MacAppState::isProcessingQueueChanged, this, &TamsioMacApp::updateTrayIcon);
+    updateTrayIcon();
+    trayIcon_->show();
+}
+
+void TamsioMacApp::updateTrayIcon() {
+    const bool processing = state_->isProcessingQueue();
+    trayIcon_->setIcon(traySymbolIcon(processing));
+    trayIcon_->setToolTip(processing ? QStringLiteral("Tamsio …") : QStringLiteral("Tamsio"));
+}
+
+void TamsioMacApp::applyAppearance() { applyAppPalette(state_->appearanceMode()); }
+
+void TamsioMacApp::showMainWindow() {
+    mainWindow_->show();
+    mainWindow_->raise();
+    mainWindow_->activateWindow();
+}
+
+void TamsioMacApp::showSettingsWindow() {
+    settingsWindow_->show();
+    settingsWindow_->raise();
+    settingsWindow_->activateWindow();
+}
+
+void TamsioMacApp::toggleDropShelf() {
+    DropShelfControl& shelf = *state_->services().dropShelf;
+    if (shelf.isVisible())
+        shelf.hide();
+    else
+        shelf.show(QStringLiteral("button_or_shortcut"));
+}
+
+void TamsioMacApp::handleInstanceMessage(const QJsonObject& message) {
+    if (message.value(QStringLiteral("command")).toString() == QLatin1String("activate")) delegate_->handleReopen();
+}
+
+bool TamsioMacApp::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close || event->type() == QEvent::Show) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->isWindow()) {
+            if (event->type() == QEvent::Close)
+                delegate_->windowWillClose(factsOf(*widget));
+            else if (widget == mainWindow_ || widget == settingsWindow_)
+                delegate_->windowAppeared();
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+QList<WindowFacts> TamsioMacApp::windows() const {
+    QList<WindowFacts> facts;
+    for (const QWidget* window : QApplication::topLevelWidgets()) facts.append(factsOf(*window));
+    return facts;
+}
+
+bool TamsioMacApp::isSystemTrayAvailable() const { return trayIcon_ != nullptr; }
+
+void TamsioMacApp::quit() {
+    emit quitRequested();
+    QCoreApplication::quit();
+}
+
+} // namespace TamsioMac

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "TamsioMac/App/DelayScheduler.h"
+#include "TamsioMac/App/MacAppState.h"
+#include "TamsioMac/App/TamsioAppDelegate.h"
+#include "TamsioMac/Views/MainWindow.h"
+#include "TamsioMac/Views/SettingsWindow.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+class QSystemTrayIcon;
+
+namespace TamsioMac {
+
+// The app's scenes: the main window, the settings window and the tray item, all showing the one
+// state, with the delegate's rules for closing and reopening.
+class TamsioMacApp final : public QObject, private AppLifetime {
+    Q_OBJECT
+
+public:
+    TamsioMacApp(MacAppServices services, DelayScheduler& scheduler, QObject* parent = nullptr);
+    ~TamsioMacApp() override;
+
+    MacAppState& state() { return *state_; }
+    TamsioAppDelegate& delegate() { return *delegate_; }
+    MainWindow* mainWindow() const { return mainWindow_; }
+    SettingsWindow* settingsWindow() const { return settingsWindow_; }
+    // None where the desktop has no tray.
+    QSystemTrayIcon* trayIcon() const { return trayIcon_; }
+
+    void showSettingsWindow();
+    void toggleDropShelf();
+    // A message from a second launch.
+    void handleInstanceMessage(const QJsonObject& message);
+
+    // AppLifetime
+    void showMainWindow() override;
+
+signals:
+    // The app is about to end (the Quit command or the close rule).
+    void quitRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QList<WindowFacts> windows() const override;
+    bool isSystemTrayAvailable() const override;
+    void quit() override;
+
+    void buildMenus();
+    void buildTrayIcon();
+    void updateTrayIcon();
+    void applyAppearance();
+
+    std::unique_ptr<MacAppState> state_;
+    std::unique_ptr<TamsioAppDelegate> delegate_;
+    QPointer<MainWindow> mainWindow_;
+    QPointer<SettingsWindow> settingsWindow_;
+    QSystemTrayIcon* trayIcon_ = nullptr;
+};
+
+} // namespace TamsioMac

@@ -1,0 +1,161 @@
+#include "AppSupport/FakeServices.h"
+#include "TamsioMac/App/AppPreferences.h"
+#include "TamsioMac/Services/InstanceChannel.h"
+#include "TamsioMac/Views/AppPalette.h"
+#include "TamsioMac/Views/TamsioMacApp.h"
+#include "TamsioMac/Views/TraySymbol.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+
+using namespace TamsioMac;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ScenesTest : public ::testing::Test {
+protected:
+    void SetUp() override { TamsioTest::clearedPreferences(); }
+    void TearDown() override { applyAppPalette(AppAppearanceMode::system); }
+
+    std::unique_ptr<TamsioMacApp> makeApp() { return std::make_unique<TamsioMacApp>(fakes_.services(), clock_); }
+
+    TamsioTest::FakeServices fakes_;
+    TamsioTest::ManualScheduler clock_;
+};
+
+QAction* action(QWidget* window, const char* name) { return window->findChild<QAction*>(QString::fromLatin1(name)); }
+
+TEST_F(ScenesTest, MainWindowSizesTitlesAndCommands) {
+    auto app = makeApp();
+    MainWindow* main = app->mainWindow();
+    EXPECT_EQ(main->objectName(), "main");
+    EXPECT_EQ(main->minimumSize(), QSize(780, 520));
+    EXPECT_EQ(main->size(), QSize(880, 580));
+    EXPECT_EQ(main->windowTitle(), "Tamsio");
+    EXPECT_FALSE(app->settingsWindow()->windowTitle().isEmpty());
+
+    struct Command {
+        const char* name;
+        QKeySequence shortcut;
+    };
+    const Command commands[] = {
+        {"openMediaAction", QKeySequence("Ctrl+O")},       {"toggleDropShelfAction", QKeySequence("Ctrl+Alt+D")},
+        {"clearCompletedAction", QKeySequence("Ctrl+K")},  {"sampleVideoAction", QKeySequence()},
+        {"sampleImageAction", QKeySequence()},             {"samplePDFAction", QKeySequence()},
+        {"settingsAction", QKeySequence("Ctrl+,")},        {"quitAction", QKeySequence("Ctrl+Q")},
+    };
+    for (const auto& command : commands) {
+        QAction* found = action(main, command.name);
+        ASSERT_TRUE(found) << command.name;
+        EXPECT_EQ(found->shortcut(), command.shortcut) << command.name;
+        EXPECT_FALSE(found->text().contains('.') && !found->text().contains(u'…')) << found->text().toStdString();
+    }
+    QStringList menus;
+    for (QAction* menu : main->menuBar()->actions()) menus << menu->text();
+    EXPECT_EQ(menus, (QStringList{"&File", "Tamsio"}));
+}
+
+TEST_F(ScenesTest, DropShelfCommandShowsOrHidesTheShelf) {
+    struct Shelf final : DropShelfControl {
+        void configure(DropHandler) override {}
+        bool isVisible() const override { return visible; }
+        void show(const QString& trigger) override { visible = true, triggers << trigger; }
+        void hide() override { visible = false; }
+        bool visible = false;
+        QStringList triggers;
+    } shelf;
+    auto services = fakes_.services();
+    services.dropShelf = &shelf;
+    TamsioMacApp app(std::move(services), clock_);
+    action(app.mainWindow(), "toggleDropShelfAction")->trigger();
+    EXPECT_TRUE(shelf.visible);
+    EXPECT_EQ(shelf.triggers, QStringList{"button_or_shortcut"});
+    action(app.mainWindow(), "toggleDropShelfAction")->trigger();
+    EXPECT_FALSE(shelf.visible);
+}
+
+// Offscreen, as on a desktop without a tray, closing the last window ends the app, even with the
+// quit-on-close preference off.
+TEST_F(ScenesTest, WithoutATrayClosingTheLastWindowQuits) {
+    auto app = makeApp();
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    EXPECT_EQ(app->trayIcon(), nullptr);
+    app->showMainWindow();
+    app->showSettingsWindow();
+    QSignalSpy quit(app.get(), &TamsioMacApp::quitRequested);
+
+    app->mainWindow()->close();
+    clock_.advance(80ms);
+    EXPECT_TRUE(app->settingsWindow()->isVisible());
+    EXPECT_EQ(quit.count(), 0);
+
+    app->settingsWindow()->close();
+    clock_.advance(79ms);
+    EXPECT_EQ(quit.count(), 0);
+    clock_.advance(1ms);
+    EXPECT_EQ(quit.count(), 1);
+    EXPECT_EQ(app->delegate().activationPolicy(), TamsioAppDelegate::ActivationPolicy::regular);
+}
+
+TEST_F(ScenesTest, ASecondLaunchBringsTheMainWindowBack) {
+    const QString name = QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).filePath("handover");
+    InstanceChannel first(name);
+    ASSERT_TRUE(first.listen());
+    InstanceChannel second(name);
+    EXPECT_FALSE(second.listen()); // the first answers, so the name stays taken
+
+    auto app = makeApp();
+    QObject::connect(&first, &InstanceChannel::messageReceived, app.get(), &TamsioMacApp::handleInstanceMessage);
+    EXPECT_FALSE(app->mainWindow()->isVisible());
+    QSignalSpy received(&first, &InstanceChannel::messageReceived);
+    ASSERT_TRUE(InstanceChannel(name).sendToRunningInstance({{"command", "toggle-everything"}}));
+    ASSERT_TRUE(InstanceChannel(name).sendToRunningInstance({{"command", "activate"}}));
+    // The probe of the second listen and the unknown command change nothing; "activate" does.
+    for (int polls = 0; polls < 100 && !app->mainWindow()->isVisible(); ++polls) received.wait(50);
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    EXPECT_EQ(received.count(), 3);
+}
+
+TEST_F(ScenesTest, AStaleSocketIsTakenOver) {
+    const QString name = QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)).filePath("stale");
+    {
+        InstanceChannel crashed(name);
+        ASSERT_TRUE(crashed.listen());
+    } // a crash leaves the file behind; a clean exit removes it, so plant one
+    QFile(name).open(QIODevice::WriteOnly);
+    InstanceChannel next(name);
+    EXPECT_FALSE(next.sendToRunningInstance({{"command", "activate"}}, 200));
+    EXPECT_TRUE(next.listen());
+}
+
+TEST_F(ScenesTest, TraySymbolFollowsTheQueue) {
+    EXPECT_EQ(traySymbolName(false), "arrow.down.right.and.arrow.up.left");
+    EXPECT_EQ(traySymbolName(true), "arrow.triangle.2.circlepath");
+    EXPECT_FALSE(traySymbolIcon(true).isNull());
+    const QImage idle = traySymbolIcon(false).pixmap(32).toImage();
+    const QImage busy = traySymbolIcon(true).pixmap(32).toImage();
+    EXPECT_NE(idle, busy);
+}
+
+TEST_F(ScenesTest, AppearanceSettingRecoloursEveryWindow) {
+    auto app = makeApp();
+    app->state().setAppearanceMode(AppAppearanceMode::dark);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(app->mainWindow()->palette().color(QPalette::Window), MacTheme::canvas(ThemeAppearance::dark));
+    EXPECT_EQ(app->settingsWindow()->palette().color(QPalette::Window), MacTheme::canvas(ThemeAppearance::dark));
+    app->state().setAppearanceMode(AppAppearanceMode::light);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(app->mainWindow()->palette().color(QPalette::Window), MacTheme::canvas(ThemeAppearance::light));
+}
+
+} // namespace
