@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the main program.
+# Installs what is missing, builds everything and opens the desktop app (without a display, shows
+# tamsio-cli's usage instead).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TAMSIO_BUILD_DIR:-$root/build}
@@ -25,5 +26,9 @@ cmake -S "$root" -B "$build" -G Ninja ${TAMSIO_CMAKE_ARGS:-}
 cmake --build "$build"
 
 if [ "${TAMSIO_SETUP_NO_RUN:-}" != 1 ]; then
+  if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    exec "$build/TamsioMac/tamsio"
+  fi
+  echo "No graphical display here (DISPLAY and WAYLAND_DISPLAY are unset), so the desktop app cannot open; tamsio-cli works without one:"
   "$build/TamsioCLI/tamsio-cli"
 fi

@@ -13,6 +13,8 @@ class SettingsWindow final : public QWidget {
 public:
     explicit SettingsWindow(MacAppState& state, QWidget* parent = nullptr);
 
+    static constexpr QSize defaultSize{720, 500};
+
 private:
     MacAppState& state_;
 };
