@@ -1,8 +1,10 @@
 #include "TamsioMac/App/PrivateTemporaryFolder.h"
 #include "TamsioMac/Services/ClipboardService.h"
+#include "TamsioMac/Services/DesktopFileRevealer.h"
 #include "TamsioMac/Services/InstanceChannel.h"
 #include "TamsioMac/Services/ThumbnailService.h"
 #include "TamsioMac/Services/X11/X11WindowPinning.h"
+#include "TamsioMac/Views/FileDialogOpenPanel.h"
 #include "TamsioMac/Views/TamsioMacApp.h"
 #include "VideoCore/Platform/TemporaryFiles.h"
 
@@ -72,7 +74,12 @@ int main(int argc, char* argv[]) {
         return std::make_unique<TamsioMac::ClipboardService>(
             QGuiApplication::clipboard(), QString::fromStdString(VideoCore::temporaryDirectory().string()));
     };
+    TamsioMac::FileDialogOpenPanel openPanel;
+    TamsioMac::DesktopFileRevealer fileViewer;
+    services.openPanel = &openPanel;
+    services.fileViewer = &fileViewer;
     TamsioMac::TamsioMacApp app(std::move(services), scheduler);
+    openPanel.setParent(app.mainWindow());
     QObject::connect(&channel, &TamsioMac::InstanceChannel::messageReceived, &app,
                      &TamsioMac::TamsioMacApp::handleInstanceMessage);
     app.showMainWindow();

@@ -10,18 +10,6 @@ jobs=$(nproc)
 
 TAMSIO_SETUP_NO_RUN=1 bash "$root/tools/setup.sh" || exit 1
 
-# Tests labelled x11 need a real X server: start a private one, whatever display the caller has.
-xvfb_pid=""
-if command -v Xvfb >/dev/null 2>&1; then
-  display_file=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
-  xvfb_pid=$!
-  for _ in $(seq 50); do [ -s "$display_file" ] && break; sleep 0.1; done
-  [ -s "$display_file" ] && export TAMSIO_TEST_DISPLAY=":$(head -n1 "$display_file")"
-  rm -f "$display_file"
-  trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null' EXIT
-fi
-
 status=0
 echo "== Tests (plain build)"
 (cd "$build" && ctest --output-on-failure -j "$jobs" ${TAMSIO_CTEST_ARGS:-}) || status=1

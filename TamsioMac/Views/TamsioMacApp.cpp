@@ -61,8 +61,8 @@ void TamsioMacApp::buildMenus() {
     QMenuBar* bar = mainWindow_->menuBar();
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("fileMenu"));
-    // Taking files in comes with the intake; until then the command stays greyed out.
-    addCommand(file, "cmd.open_media", "openMediaAction", QKeySequence(Qt::CTRL | Qt::Key_O))->setEnabled(false);
+    connect(addCommand(file, "cmd.open_media", "openMediaAction", QKeySequence(Qt::CTRL | Qt::Key_O)),
+            &QAction::triggered, state_.get(), &MacAppState::pickFilesInteractively);
     file->addSeparator();
     connect(addCommand(file, "toolbar.settings", "settingsAction", QKeySequence(Qt::CTRL | Qt::Key_Comma)),
             &QAction::triggered, this, &TamsioMacApp::showSettingsWindow);
@@ -75,13 +75,13 @@ void TamsioMacApp::buildMenus() {
                        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D)),
             &QAction::triggered, this, &TamsioMacApp::toggleDropShelf);
     app->addSeparator();
-    // The sample demos and the queue's clean-up come with their operations.
+    // The sample demos come with their operations; until then they stay greyed out.
     addCommand(app, "action.try_sample_video", "sampleVideoAction")->setEnabled(false);
     addCommand(app, "action.try_sample_image", "sampleImageAction")->setEnabled(false);
     addCommand(app, "action.try_sample_pdf", "samplePDFAction")->setEnabled(false);
     app->addSeparator();
-    addCommand(app, "action.clear_completed", "clearCompletedAction", QKeySequence(Qt::CTRL | Qt::Key_K))
-        ->setEnabled(false);
+    connect(addCommand(app, "action.clear_completed", "clearCompletedAction", QKeySequence(Qt::CTRL | Qt::Key_K)),
+            &QAction::triggered, state_.get(), &MacAppState::clearCompleted);
 }
 
 void TamsioMacApp::buildTrayIcon() {

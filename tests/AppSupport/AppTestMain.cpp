@@ -31,13 +31,9 @@ int main(int argc, char** argv) {
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
-#ifdef TAMSIO_TEST_X11
-    // Only the X server the test script started, never the desktop the tests were run from.
-    qunsetenv("DISPLAY");
-    qunsetenv("WAYLAND_DISPLAY");
-    if (qEnvironmentVariableIsSet("TAMSIO_TEST_DISPLAY")) qputenv("DISPLAY", qgetenv("TAMSIO_TEST_DISPLAY"));
-#endif
+#ifndef TAMSIO_TEST_X11
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
 
     TestApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

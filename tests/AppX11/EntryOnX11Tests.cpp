@@ -57,7 +57,7 @@ void requestClose(unsigned long window) {
 class EntryOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!qEnvironmentVariableIsSet("DISPLAY")) GTEST_SKIP() << "needs the X server of tools/test.sh";
+        if (!qEnvironmentVariableIsSet("DISPLAY")) GTEST_SKIP() << "needs an X server";
         app_.setProcessChannelMode(QProcess::ForwardedChannels);
         startApp(app_);
         ASSERT_TRUE(app_.waitForStarted());
