@@ -45,6 +45,7 @@ TamsioMacApp::TamsioMacApp(MacAppServices services, DelayScheduler& scheduler, Q
 
     mainWindow_ = new MainWindow(*state_);
     settingsWindow_ = new SettingsWindow(*state_);
+    connect(mainWindow_, &MainWindow::settingsRequested, this, &TamsioMacApp::showSettingsWindow);
     buildMenus();
     buildTrayIcon();
     applyAppearance();
