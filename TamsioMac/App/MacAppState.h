@@ -28,6 +28,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -186,6 +187,12 @@ public:
     void moveOriginalToTrash(const CompressionTaskItem& item);
     void revealInFinder(const QUrl& url);
 
+    // Sample demos (MacAppStateSamples.cpp): each makes its sample file off the GUI thread and
+    // queues it; one at a time, `isGeneratingSample` meanwhile.
+    void runSampleVideoDemo();
+    void runSampleScreenshotDemo();
+    void runSamplePDFDemo();
+
     ClipboardHandling& clipboard() { return *clipboard_; }
     FolderWatching& watchFolder() { return *watchFolder_; }
     const MacAppServices& services() const { return services_; }
@@ -252,6 +259,10 @@ private:
     void requeueForQuickAction(const QUuid& id, const QuickReprocessAction& action);
     void sendJobEvent(const QString& event, const CompressionTaskItem& item, QVariantMap properties = {});
     qsizetype indexOfItem(const QUuid& id) const;
+    template <typename Make>
+    void runSampleDemo(MediaKind kind, Make make);
+    void finishSampleDemo(MediaKind kind, const std::optional<std::filesystem::path>& file,
+                          const std::optional<QString>& notice);
     RequestSettings requestSettings() const;
     // Stores `value` and notifies when it differs from `field`.
     template <typename T, typename V>

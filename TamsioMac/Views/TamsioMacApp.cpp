@@ -76,10 +76,12 @@ void TamsioMacApp::buildMenus() {
                        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_D)),
             &QAction::triggered, this, &TamsioMacApp::toggleDropShelf);
     app->addSeparator();
-    // The sample demos come with their operations; until then they stay greyed out.
-    addCommand(app, "action.try_sample_video", "sampleVideoAction")->setEnabled(false);
-    addCommand(app, "action.try_sample_image", "sampleImageAction")->setEnabled(false);
-    addCommand(app, "action.try_sample_pdf", "samplePDFAction")->setEnabled(false);
+    connect(addCommand(app, "action.try_sample_video", "sampleVideoAction"), &QAction::triggered, state_.get(),
+            &MacAppState::runSampleVideoDemo);
+    connect(addCommand(app, "action.try_sample_image", "sampleImageAction"), &QAction::triggered, state_.get(),
+            &MacAppState::runSampleScreenshotDemo);
+    connect(addCommand(app, "action.try_sample_pdf", "samplePDFAction"), &QAction::triggered, state_.get(),
+            &MacAppState::runSamplePDFDemo);
     app->addSeparator();
     connect(addCommand(app, "action.clear_completed", "clearCompletedAction", QKeySequence(Qt::CTRL | Qt::Key_K)),
             &QAction::triggered, state_.get(), &MacAppState::clearCompleted);

@@ -21,6 +21,9 @@ WorkspaceActions WorkspaceActions::forState(MacAppState& state, std::function<vo
         state.setSelectedSettingsTab(tab);
         if (openSettings) openSettings();
     };
+    actions.runSampleVideo = [&state] { state.runSampleVideoDemo(); };
+    actions.runSampleScreenshot = [&state] { state.runSampleScreenshotDemo(); };
+    actions.runSamplePDF = [&state] { state.runSamplePDFDemo(); };
     // Connection point for the intake, queue and result operations of the state: each is bound
     // here once the state offers it.
     return actions;
