@@ -53,6 +53,9 @@ int main(int argc, char* argv[]) {
     VideoCore::setTemporaryDirectory(*privateFolder);
 
     preferX11();
+    // The compare sheet's players: Qt's FFmpeg media backend of this release crashes on HEVC with
+    // sound where no audio device exists; GStreamer plays both codecs either way.
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND")) qputenv("QT_MEDIA_BACKEND", "gstreamer");
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Tamsio"));
     QApplication::setApplicationName(QStringLiteral("Tamsio"));

@@ -105,12 +105,30 @@ void ComparePlayback::sliceEnded() {
 }
 
 void ComparePlayback::tick() {
-    const double seconds = static_cast<double>(compressed_.position().count()) / 1000;
+    const auto slicePosition = compressed_.position();
+    keepSourceAligned(slicePosition);
+    const double seconds = static_cast<double>(slicePosition.count()) / 1000;
     if (!std::isfinite(seconds) || duration_ <= 0.05) return;
     const double value = std::clamp(seconds / duration_, 0.0, 1.0);
     if (value == progress_) return;
     progress_ = value;
     emit changed();
+}
+
+void ComparePlayback::keepSourceAligned(std::chrono::milliseconds slicePosition) {
+    if (ticksSinceSeek_ < settleTicks) {
+        ++ticksSinceSeek_;
+        return;
+    }
+    if (!bothLoaded()) return;
+    if (!isPlaying_) {
+        if (pausedSeek_ && std::chrono::abs(slicePosition - *pausedSeek_) > maximumDrift) seekBoth(*pausedSeek_);
+        return;
+    }
+    const auto sourceMoment = slicePosition + millisecondsOf(sourceOffset_);
+    if (std::chrono::abs(original_.position() - sourceMoment) <= maximumDrift) return;
+    original_.seek(sourceMoment);
+    ticksSinceSeek_ = 0;
 }
 
 void ComparePlayback::applyPendingSeek() {
@@ -122,9 +140,13 @@ void ComparePlayback::applyPendingSeek() {
 void ComparePlayback::seekBoth(std::chrono::milliseconds sliceTime) {
     compressed_.seek(sliceTime);
     original_.seek(sliceTime + millisecondsOf(sourceOffset_));
+    ticksSinceSeek_ = 0;
+    if (isPlaying_) pausedSeek_.reset();
+    else pausedSeek_ = sliceTime;
 }
 
 void ComparePlayback::playBoth() {
+    pausedSeek_.reset();
     compressed_.play();
     original_.play();
 }

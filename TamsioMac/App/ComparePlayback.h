@@ -30,6 +30,9 @@ public:
 // The slice was cut from the middle of the source, so the source player runs `sourceOffset`
 // ahead: both pictures show the same moment. Seeks wait until both players have loaded their
 // media (earlier ones would be dropped by the players); the latest one asked for is then applied.
+// The players start again at different speeds after the slice's end (the slice from a stop, the
+// source from a seek while playing), so while both play the source follows the slice. A seek
+// made just after pausing can be lost by the player; while paused it is made again.
 class ComparePlayback final : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +40,10 @@ public:
     static constexpr double defaultDuration = 5.0;
     static constexpr double sliceWindowSeconds = 5.0;
     static constexpr std::chrono::milliseconds tickInterval{50};
+    // How far the two pictures may drift apart while playing before the source is put back at
+    // the slice's moment, and how many ticks after a seek pass before drift is judged again.
+    static constexpr std::chrono::milliseconds maximumDrift{80};
+    static constexpr int settleTicks = 10;
 
     ComparePlayback(ComparePlayer& compressed, ComparePlayer& original, std::unique_ptr<RepeatingTimer> ticker,
                     QObject* parent = nullptr);
@@ -74,6 +81,7 @@ signals:
 
 private:
     void tick();
+    void keepSourceAligned(std::chrono::milliseconds slicePosition);
     void applyPendingSeek();
     void seekBoth(std::chrono::milliseconds sliceTime);
     void playBoth();
@@ -91,6 +99,9 @@ private:
     bool compressedLoaded_ = false;
     bool originalLoaded_ = false;
     bool tornDown_ = false;
+    int ticksSinceSeek_ = 0;
+    // Where a seek made while paused sent the slice, until playing starts again.
+    std::optional<std::chrono::milliseconds> pausedSeek_;
     // The slice time to go to once both players are loaded.
     std::optional<std::chrono::milliseconds> pendingSeek_;
 };

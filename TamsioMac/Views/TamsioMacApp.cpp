@@ -3,8 +3,10 @@
 #include "TamsioMac/Models/AppStrings.h"
 #include "TamsioMac/Views/AppPalette.h"
 #include "TamsioMac/Views/MainWindow.h"
+#include "TamsioMac/Views/MainWorkspaceView.h"
 #include "TamsioMac/Views/SettingsWindow.h"
 #include "TamsioMac/Views/TraySymbol.h"
+#include "TamsioMac/Views/VideoCompareSheet.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -46,6 +48,10 @@ TamsioMacApp::TamsioMacApp(MacAppServices services, DelayScheduler& scheduler, Q
     mainWindow_ = new MainWindow(*state_);
     settingsWindow_ = new SettingsWindow(*state_);
     connect(mainWindow_, &MainWindow::settingsRequested, this, &TamsioMacApp::showSettingsWindow);
+    mainWindow_->workspace()->setSheetContentFactory([](const ActiveMacSheet& sheet, QWidget* parent) -> QWidget* {
+        if (const auto* preview = sheet.as<ActiveMacSheet::ComparePreview>()) return new VideoCompareSheet(*preview, parent);
+        return nullptr;
+    });
     buildMenus();
     buildTrayIcon();
     applyAppearance();

@@ -200,6 +200,69 @@ TEST_F(ComparePlaybackTest, AtTheSliceEndBothRewindAndPlayOnOnlyWhilePlaying) {
     EXPECT_EQ(take(), (QStringList{"slice play", "source play"}));
 }
 
+TEST_F(ComparePlaybackTest, WhilePlayingTheSourceFollowsTheSlice) {
+    const struct {
+        const char* name;
+        int sourceAheadMs;
+        bool playing;
+        bool realigned;
+    } rows[] = {
+        {"together", 0, true, false},
+        {"exactly the drift allowed", 80, true, false},
+        {"just past it, source ahead", 81, true, true},
+        {"source behind", -200, true, true},
+        {"paused: left where they stand", 200, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList rowLog;
+        RecordingPlayer rowSlice("slice", rowLog), rowSource("source", rowLog);
+        auto timer = std::make_unique<TamsioTest::ManualRepeatingTimer>();
+        auto* rowTicker = timer.get();
+        ComparePlayback rowPlayback(rowSlice, rowSource, std::move(timer));
+        rowPlayback.start();
+        rowPlayback.compressedLoaded();
+        rowPlayback.originalLoaded(12);
+        if (!row.playing) rowPlayback.togglePlayback();
+        rowSlice.current = milliseconds(1000);
+        rowSource.current = milliseconds(4500 + row.sourceAheadMs);
+        // The first seek's settling time passes without a judgement.
+        for (int tick = 0; tick < ComparePlayback::settleTicks; ++tick) rowTicker->fire();
+        rowLog.clear();
+        rowTicker->fire();
+        EXPECT_EQ(rowLog, row.realigned ? QStringList{"source seek 4500"} : QStringList{});
+        // Once sent back, the source is given time to settle before it is judged again.
+        rowLog.clear();
+        rowTicker->fire();
+        EXPECT_TRUE(rowLog.isEmpty());
+    }
+}
+
+TEST_F(ComparePlaybackTest, ASeekLostWhilePausedIsMadeAgain) {
+    playback->start();
+    loadBoth(12);
+    playback->togglePlayback();
+    slice.current = milliseconds(900);
+    playback->seekTo(0.5);
+    take();
+    // The slice stayed where it was paused.
+    for (int tick = 0; tick < ComparePlayback::settleTicks; ++tick) ticker->fire();
+    EXPECT_TRUE(take().isEmpty());
+    ticker->fire();
+    EXPECT_EQ(take(), (QStringList{"slice seek 2500", "source seek 6000"}));
+    // Arrived: nothing more.
+    slice.current = milliseconds(2500);
+    for (int tick = 0; tick <= ComparePlayback::settleTicks; ++tick) ticker->fire();
+    EXPECT_TRUE(take().isEmpty());
+    // Playing on, the slice leaves that moment, as it should.
+    playback->togglePlayback();
+    take();
+    slice.current = milliseconds(3500);
+    source.current = milliseconds(7000);
+    for (int tick = 0; tick <= ComparePlayback::settleTicks; ++tick) ticker->fire();
+    EXPECT_TRUE(take().isEmpty());
+}
+
 TEST_F(ComparePlaybackTest, OnlyTheSliceIsEverHeard) {
     take();
     playback->toggleMuted();
