@@ -2,11 +2,14 @@
 
 #include "TamsioMac/Views/Kit/KitPainting.h"
 
+#include <QCoreApplication>
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVideoFrame>
 #include <QVideoSink>
+
+#include <utility>
 
 namespace TamsioMac {
 
@@ -17,15 +20,17 @@ const QColor surfaceGround = QColor::fromRgbF(0.03f, 0.04f, 0.05f);
 
 } // namespace
 
-NativeVideoSurface::NativeVideoSurface(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
+NativeVideoSurface::NativeVideoSurface(QWidget* parent) : QWidget(parent) { converter_.setMaxThreadCount(1); }
+
+NativeVideoSurface::~NativeVideoSurface() { converter_.waitForDone(); }
 
 void NativeVideoSurface::setPlayer(QMediaPlayer* player) {
     if (player == player_) return;
     disconnect(frames_);
     player_ = player;
+    ++generation_;
     picture_ = QImage();
+    waitingFrame_ = QVideoFrame();
     if (player_ && player_->videoSink())
         frames_ = connect(player_->videoSink(), &QVideoSink::videoFrameChanged, this, &NativeVideoSurface::takeFrame);
     takeFrame();
@@ -46,10 +51,31 @@ void NativeVideoSurface::showEvent(QShowEvent* event) {
 void NativeVideoSurface::takeFrame() {
     // A hidden surface (the other side of the toggle) skips the conversion of every frame.
     if (!isVisible() || !player_ || !player_->videoSink()) return;
-    const QVideoFrame frame = player_->videoSink()->videoFrame();
-    if (!frame.isValid()) return;
-    picture_ = frame.toImage();
-    update();
+    waitingFrame_ = player_->videoSink()->videoFrame();
+    if (waitingFrame_.isValid() && !converting_) convertWaitingFrame();
+}
+
+void NativeVideoSurface::convertWaitingFrame() {
+    converting_ = true;
+    const QPointer<NativeVideoSurface> surface(this);
+    converter_.start([surface, generation = generation_, frame = std::exchange(waitingFrame_, QVideoFrame())] {
+        const QImage picture = frame.toImage();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [surface, generation, picture] {
+                if (surface) surface->showPicture(generation, picture);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void NativeVideoSurface::showPicture(quint64 generation, const QImage& picture) {
+    converting_ = false;
+    if (generation == generation_) {
+        picture_ = picture;
+        update();
+    }
+    if (waitingFrame_.isValid()) convertWaitingFrame();
 }
 
 void NativeVideoSurface::paintEvent(QPaintEvent*) {
