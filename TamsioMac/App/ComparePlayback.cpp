@@ -116,10 +116,10 @@ void ComparePlayback::tick() {
 }
 
 void ComparePlayback::keepSourceAligned(std::chrono::milliseconds slicePosition) {
-    if (ticksSinceSeek_ < settleTicks) {
-        ++ticksSinceSeek_;
-        return;
-    }
+    // Judged once per seek, when it has settled: a seek in a source with far-apart key frames can
+    // take longer than that, and seeking again and again would only keep it behind.
+    if (ticksSinceSeek_ > settleTicks) return;
+    if (ticksSinceSeek_++ < settleTicks) return;
     if (!bothLoaded()) return;
     if (!isPlaying_) {
         if (pausedSeek_ && std::chrono::abs(slicePosition - *pausedSeek_) > maximumDrift) seekBoth(*pausedSeek_);
@@ -128,7 +128,6 @@ void ComparePlayback::keepSourceAligned(std::chrono::milliseconds slicePosition)
     const auto sourceMoment = slicePosition + millisecondsOf(sourceOffset_);
     if (std::chrono::abs(original_.position() - sourceMoment) <= maximumDrift) return;
     original_.seek(sourceMoment);
-    ticksSinceSeek_ = 0;
 }
 
 void ComparePlayback::applyPendingSeek() {

@@ -31,8 +31,9 @@ public:
 // ahead: both pictures show the same moment. Seeks wait until both players have loaded their
 // media (earlier ones would be dropped by the players); the latest one asked for is then applied.
 // The players start again at different speeds after the slice's end (the slice from a stop, the
-// source from a seek while playing), so while both play the source follows the slice. A seek
-// made just after pausing can be lost by the player; while paused it is made again.
+// source from a seek while playing), so once a seek has settled the source is put back at the
+// slice's moment if they drifted apart. A seek made just after pausing can be lost by the player;
+// while paused it is made again.
 class ComparePlayback final : public QObject {
     Q_OBJECT
 public:
@@ -41,7 +42,7 @@ public:
     static constexpr double sliceWindowSeconds = 5.0;
     static constexpr std::chrono::milliseconds tickInterval{50};
     // How far the two pictures may drift apart while playing before the source is put back at
-    // the slice's moment, and how many ticks after a seek pass before drift is judged again.
+    // the slice's moment, and how many ticks after a seek pass before that is judged, once.
     static constexpr std::chrono::milliseconds maximumDrift{80};
     static constexpr int settleTicks = 10;
 

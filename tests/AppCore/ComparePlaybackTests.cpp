@@ -231,10 +231,17 @@ TEST_F(ComparePlaybackTest, WhilePlayingTheSourceFollowsTheSlice) {
         rowLog.clear();
         rowTicker->fire();
         EXPECT_EQ(rowLog, row.realigned ? QStringList{"source seek 4500"} : QStringList{});
-        // Once sent back, the source is given time to settle before it is judged again.
+        // Judged once per seek: a slow seek is never chased by more seeks.
         rowLog.clear();
-        rowTicker->fire();
+        for (int tick = 0; tick < 3 * ComparePlayback::settleTicks; ++tick) rowTicker->fire();
         EXPECT_TRUE(rowLog.isEmpty());
+        // The next seek (here the slice's end) is judged again.
+        rowPlayback.sliceEnded();
+        rowLog.clear();
+        rowSlice.current = milliseconds(0);
+        rowSource.current = milliseconds(3500 + row.sourceAheadMs);
+        for (int tick = 0; tick <= ComparePlayback::settleTicks; ++tick) rowTicker->fire();
+        EXPECT_EQ(rowLog, row.realigned ? QStringList{"source seek 3500"} : QStringList{});
     }
 }
 
