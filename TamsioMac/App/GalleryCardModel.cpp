@@ -5,6 +5,7 @@
 #include "TamsioMac/Models/ByteCountFormat.h"
 #include "TamsioMac/Models/MediaKind.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -45,7 +46,8 @@ QList<GalleryCardModel::Button> buttonsOf(const CompressionTaskItem& item, const
     QList<Button> buttons{Button::copy};
     if (item.mediaKind == MediaKind::video) buttons.append(Button::preview);
     buttons.append(Button::reveal);
-    const bool madeByApp = pathLiesInFolder(item.sourceURL.toLocalFile(), temporaryDirectory);
+    const bool madeByApp = isInsideFolder(QFile::encodeName(item.sourceURL.toLocalFile()).toStdString(),
+                                          QFile::encodeName(temporaryDirectory).toStdString());
     if (!item.originalMovedToTrash && !madeByApp) buttons.append(Button::trash);
     return buttons;
 }

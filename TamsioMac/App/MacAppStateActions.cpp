@@ -2,7 +2,7 @@
 // its source to the Trash, show its output in the file manager.
 #include "TamsioMac/App/MacAppState.h"
 
-#include "TamsioMac/App/OutputPlacement.h"
+#include "TamsioMac/App/PathContainment.h"
 #include "TamsioMac/Models/AppStrings.h"
 #include "TamsioMac/Models/RawValueText.h"
 #include "VideoCore/Platform/TemporaryFiles.h"

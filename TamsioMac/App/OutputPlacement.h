@@ -22,10 +22,6 @@ struct PlacedOutput {
     bool stayedInTemporaryFolder = false;
 };
 
-// True when `path` is `folder` or lies below it, comparing resolved paths component by component
-// ("/tmpx/a" is not inside "/tmp").
-bool isInsideFolder(const std::filesystem::path& path, const std::filesystem::path& folder);
-
 // Moves an engine output beside its source under the "_vesk" naming rule; into "Tamsio" in the
 // Downloads folder when the source folder is not writable or lies in the temporary folder. Never
 // replaces a file. Runs off the GUI thread: a move to another filesystem copies the whole file.

@@ -2,42 +2,25 @@
 
 #include "VideoCore/Platform/TemporaryFiles.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QStringList>
+#include <algorithm>
 
 namespace TamsioMac {
 
-namespace {
+namespace fs = std::filesystem;
 
-// The canonical form of the longest existing ancestor, with the missing rest appended as written.
-QStringList canonicalComponents(const QString& path) {
-    QString existing = QDir::cleanPath(QDir(path).absolutePath());
-    QStringList missing;
-    QString canonical = QFileInfo(existing).canonicalFilePath();
-    while (canonical.isEmpty() && existing != QLatin1String("/") && !existing.isEmpty()) {
-        const QFileInfo info(existing);
-        missing.prepend(info.fileName());
-        existing = info.path();
-        canonical = QFileInfo(existing).canonicalFilePath();
-    }
-    if (canonical.isEmpty()) canonical = existing;
-    QStringList components = canonical.split(u'/', Qt::SkipEmptyParts);
-    components.append(missing);
-    return components;
-}
-
-} // namespace
-
-bool pathLiesInFolder(const QString& path, const QString& folder) {
-    if (path.isEmpty() || folder.isEmpty()) return false;
-    const QStringList inner = canonicalComponents(path);
-    const QStringList outer = canonicalComponents(folder);
-    if (inner.size() < outer.size()) return false;
-    for (qsizetype i = 0; i < outer.size(); ++i) {
-        if (inner[i] != outer[i]) return false;
-    }
-    return true;
+bool isInsideFolder(const fs::path& path, const fs::path& folder) {
+    if (path.empty() || folder.empty()) return false;
+    std::error_code error;
+    const fs::path resolvedPath = fs::weakly_canonical(path, error);
+    if (error) return false;
+    const fs::path resolvedFolder = fs::weakly_canonical(folder, error);
+    if (error) return false;
+    // Only components count; a trailing separator leaves an empty last one.
+    auto folderEnd = resolvedFolder.end();
+    if (!resolvedFolder.has_filename() && folderEnd != resolvedFolder.begin()) --folderEnd;
+    const auto [folderStop, pathStop] =
+        std::mismatch(resolvedFolder.begin(), folderEnd, resolvedPath.begin(), resolvedPath.end());
+    return folderStop == folderEnd;
 }
 
 QString appTemporaryDirectory() { return QString::fromStdString(VideoCore::temporaryDirectory().string()); }

@@ -22,11 +22,12 @@ TEST(ByteCountFormat, FileStyleDecimalUnitsKBToGB) {
 }
 
 TEST(PathContainment, ComparesWholeFolderNames) {
-    EXPECT_TRUE(pathLiesInFolder(QStringLiteral("/var/x/y"), QStringLiteral("/var/x")));
-    EXPECT_TRUE(pathLiesInFolder(QStringLiteral("/var/x"), QStringLiteral("/var/x/")));
-    EXPECT_FALSE(pathLiesInFolder(QStringLiteral("/var/xy/z"), QStringLiteral("/var/x")));
-    EXPECT_FALSE(pathLiesInFolder(QStringLiteral("/var"), QStringLiteral("/var/x")));
-    EXPECT_FALSE(pathLiesInFolder(QString(), QStringLiteral("/var/x")));
+    EXPECT_TRUE(isInsideFolder("/var/x/y", "/var/x"));
+    EXPECT_TRUE(isInsideFolder("/var/x", "/var/x/"));
+    EXPECT_FALSE(isInsideFolder("/var/xy/z", "/var/x"));
+    EXPECT_FALSE(isInsideFolder("/var", "/var/x"));
+    EXPECT_FALSE(isInsideFolder("", "/var/x"));
+    EXPECT_FALSE(isInsideFolder("/var/x", "")) << "an unknown folder holds nothing";
 }
 
 } // namespace

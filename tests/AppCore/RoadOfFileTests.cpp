@@ -8,6 +8,7 @@
 #include "Support/VideoFixtures.h"
 #include "TamsioMac/App/MacAppState.h"
 #include "TamsioMac/App/OutputPlacement.h"
+#include "TamsioMac/App/PathContainment.h"
 #include "TamsioMac/Models/AppStrings.h"
 
 #include <gtest/gtest.h>
