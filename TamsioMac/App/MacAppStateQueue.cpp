@@ -135,14 +135,22 @@ void MacAppState::applyProgress(const QUuid& id, quint64 run, double value) {
 
 void MacAppState::finishJob(const JobResult& result) {
     if (activeJob_ && activeJob_->run == result.run) activeJob_.reset();
+    // A stopped run ends late. When its item was queued again meanwhile (re-run all), the end
+    // belongs to a run that is no longer the item's: recording it would overwrite the queued
+    // status and the new run would never happen. Its output is placed all the same.
+    const qsizetype index = indexOfItem(result.id);
+    const bool queuedAgain =
+        index >= 0 && items_[index].status.statusCase() == CompressionTaskItem::Status::Case::queued;
     if (result.outcome) {
         const auto& outcome = *result.outcome;
         if (result.placed.stayedInTemporaryFolder)
             setBannerNotice(localizedFormat(u"notice.output_not_moved",
                                             QFile::decodeName(QByteArray::fromStdString(result.placed.location.string()))));
-        updateCompletedItem(result.id, fileURL(result.placed.location), outcome.compressedBytes, outcome.elapsedSeconds,
-                            outcome.badge, outcome.appliedAction, outcome.hadGPS, outcome.strippedGPS);
-    } else {
+        if (!queuedAgain)
+            updateCompletedItem(result.id, fileURL(result.placed.location), outcome.compressedBytes,
+                                outcome.elapsedSeconds, outcome.badge, outcome.appliedAction, outcome.hadGPS,
+                                outcome.strippedGPS);
+    } else if (!queuedAgain) {
         mapJobError(result.id, result.error);
     }
     if (const auto pending = pendingQuickActions_.find(result.id); pending != pendingQuickActions_.end()) {

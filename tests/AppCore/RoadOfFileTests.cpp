@@ -524,3 +524,73 @@ TEST(OutputPlacement, NamesFoldersAndFailures) {
 }
 
 } // namespace
+
+namespace {
+
+// "Re-run all" right after a stop, while the stopped job is still out: that job's late end (a
+// document finishes anyway, a video reports its cancellation) belongs to the old run and must not
+// overwrite the queued item, which then runs again.
+TEST_F(RoadOfFile, ReRunAllAfterAStopRunsAgainWhateverTheStoppedJobReportsLate) {
+    state->setShowFloatingHUD(false);
+    makeDocument(sources / "deck.pdf", 6);
+    makeClip(sources / "long.mp4", 6, 640, 360);
+    const struct {
+        const char* file;
+        double progressSeen; // stop once the job has come this far
+    } rows[] = {{"deck.pdf", 0}, {"long.mp4", 0.05}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        const QString name = QString::fromLatin1(row.file);
+        state->clearCompleted();
+        const auto finished = [&] {
+            return events("compress_completed").size() + events("compress_skipped").size();
+        };
+        const auto finishedBefore = finished();
+        state->enqueueURLs({urlOf(sources / row.file)});
+        ASSERT_TRUE(waitFor([&] {
+            const auto& status = item(name)->status;
+            return status.statusCase() == Case::running && status.progress() > row.progressSeen;
+        }));
+        // No event is handled between these calls, so the job's end arrives after them.
+        state->cancelQueue();
+        state->recompressAllWithCurrentSettings();
+        EXPECT_EQ(item(name)->status.statusCase(), Case::queued);
+
+        ASSERT_TRUE(waitUntilIdle());
+        const auto& status = item(name)->status;
+        EXPECT_TRUE(status.statusCase() == Case::completed || status.statusCase() == Case::skippedAlreadySmall)
+            << status.message().toStdString();
+        EXPECT_EQ(finished(), finishedBefore + 1) << "only the new run is recorded";
+    }
+    // The stopped document run placed its output; the new run took the next name.
+    EXPECT_TRUE(fs::exists(sources / "deck_vesk.pdf"));
+    EXPECT_TRUE(fs::exists(sources / "deck_vesk_2.pdf"));
+}
+
+// A result that cannot be moved out of the temporary folder stays there, the notice says where,
+// and its source is not trashed while that staged file is the only other copy.
+TEST_F(RoadOfFile, AFailedMoveSaysWhereTheOutputIsAndKeepsTheSource) {
+    state->setShowFloatingHUD(false);
+    // A pasted picture goes to Downloads/Tamsio, which cannot be made under a plain file.
+    TamsioTest::writeFile(root / "not-a-folder", "x");
+    pointDownloadsAt(root / "not-a-folder");
+    fs::create_directories(engineTemporary / "clip");
+    const fs::path pasted = makePhoto(engineTemporary / "clip" / "pasted.jpg");
+    state->enqueueURLs({urlOf(pasted)});
+    ASSERT_TRUE(waitUntilIdle());
+
+    const CompressionTaskItem done = *item("pasted.jpg");
+    ASSERT_EQ(done.status.statusCase(), Case::completed) << done.status.message().toStdString();
+    const fs::path staged = pathOf(*done.outputURL);
+    EXPECT_EQ(staged.parent_path(), engineTemporary);
+    EXPECT_TRUE(fs::exists(staged));
+    EXPECT_EQ(state->bannerNotice(),
+              localizedFormat(u"notice.output_not_moved", QString::fromStdString(staged.string())));
+
+    state->moveOriginalToTrash(done);
+    EXPECT_TRUE(fs::exists(pasted));
+    EXPECT_FALSE(item("pasted.jpg")->originalMovedToTrash);
+    EXPECT_EQ(state->bannerNotice(), localizedFormat(u"notice.trash_needs_output", "pasted.jpg"));
+}
+
+} // namespace
