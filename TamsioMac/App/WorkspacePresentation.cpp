@@ -23,20 +23,6 @@ QString targetChipText(MacTargetMBQuickPick pick, MacTargetMBQuickPick selected,
 
 QString queueTitle(qsizetype itemCount) { return localizedFormat(u"queue.title", QLocale().toString(itemCount)); }
 
-qsizetype completedCount(const QList<CompressionTaskItem>& items) {
-    return std::count_if(items.begin(), items.end(), [](const CompressionTaskItem& item) {
-        return item.status.statusCase() == CompressionTaskItem::Status::Case::completed;
-    });
-}
-
-std::int64_t sessionSavedBytes(const QList<CompressionTaskItem>& items) {
-    std::int64_t total = 0;
-    for (const CompressionTaskItem& item : items) {
-        if (item.compressedSizeBytes) total += std::max<std::int64_t>(0, item.originalSizeBytes - *item.compressedSizeBytes);
-    }
-    return total;
-}
-
 std::optional<QString> sessionSavedText(std::int64_t sessionSavedBytes) {
     if (sessionSavedBytes < 1) return std::nullopt;
     return localized(u"queue.saved_prefix") + u' ' + formatFileByteCount(sessionSavedBytes);

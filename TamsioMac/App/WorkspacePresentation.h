@@ -1,9 +1,6 @@
 #pragma once
 
-#include "TamsioMac/Models/CompressionTaskItem.h"
 #include "TamsioMac/Models/MacTargetMBQuickPick.h"
-
-#include <QList>
 
 #include <QString>
 
@@ -26,10 +23,7 @@ inline constexpr int customTargetMinimumMB = 2;
 inline constexpr int customTargetMaximumMB = 200;
 
 QString queueTitle(qsizetype itemCount);
-// The number of completed items, and the bytes the list's outputs saved (never negative per item).
-qsizetype completedCount(const QList<CompressionTaskItem>& items);
-std::int64_t sessionSavedBytes(const QList<CompressionTaskItem>& items);
-// The queue bar's session saving, or none while nothing was saved.
+// The queue bar's session saving (MacAppState::sessionSavedBytes), or none while nothing was saved.
 std::optional<QString> sessionSavedText(std::int64_t sessionSavedBytes);
 
 // The screen-recording pill's label; `folderName` is none when no screen-capture folder is known.

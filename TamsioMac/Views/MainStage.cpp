@@ -324,15 +324,14 @@ void QueueBar::refresh() {
     const QList<CompressionTaskItem>& items = state_.items();
     title_->setFace(KitFace::label(WorkspacePresentation::queueTitle(items.size()), kitFont(13, Weight::semibold),
                                    palette.textPrimary));
-    const std::optional<QString> saved =
-        WorkspacePresentation::sessionSavedText(WorkspacePresentation::sessionSavedBytes(items));
+    const std::optional<QString> saved = WorkspacePresentation::sessionSavedText(state_.sessionSavedBytes());
     saved_->setVisible(saved.has_value());
     saved_->setFace(KitFace::label(saved.value_or(QString()), kitFont(11.5, Weight::bold, true), palette.emerald));
     stop_->setFace(plainTextButtonFace(localized(u"action.stop"), kitFont(12, Weight::semibold), palette.coral));
     stop_->setVisible(state_.isProcessingQueue());
     clear_->setFace(plainTextButtonFace(localized(u"action.clear_completed"), kitFont(12, Weight::medium),
                                         palette.textSecondary));
-    clear_->setVisible(WorkspacePresentation::completedCount(items) >= 1);
+    clear_->setVisible(state_.completedCount() >= 1);
     add_->setFace(capsuleButtonFace(localized(u"drop.add_more"), 12, QMarginsF(12, 5, 12, 5)));
 }
 

@@ -1,4 +1,6 @@
+#include "AppSupport/FakeServices.h"
 #include "TamsioMac/App/DropCollection.h"
+#include "TamsioMac/App/MacAppState.h"
 #include "TamsioMac/App/WorkspacePresentation.h"
 #include "TamsioMac/Models/AppStrings.h"
 
@@ -55,8 +57,12 @@ TEST(WorkspacePresentation, QueueBarCountsAndSessionSaving) {
     items[2].originalSizeBytes = 4000;
     items[2].compressedSizeBytes = 3000; // queued again, still counts its last output
     items[3].status = Status::failed(QStringLiteral("x"));
-    EXPECT_EQ(WP::completedCount(items), 2);
-    EXPECT_EQ(WP::sessionSavedBytes(items), 4000);
+    TamsioTest::clearedPreferences();
+    TamsioTest::FakeServices fakes;
+    MacAppState state(fakes.services());
+    state.setItems(items);
+    EXPECT_EQ(state.completedCount(), 2);
+    EXPECT_EQ(state.sessionSavedBytes(), 4000);
     EXPECT_FALSE(WP::sessionSavedText(0));
     EXPECT_EQ(WP::sessionSavedText(4000), localized(u"queue.saved_prefix") + QStringLiteral(" 4 KB"));
     EXPECT_TRUE(WP::queueTitle(4).contains(u'4'));
