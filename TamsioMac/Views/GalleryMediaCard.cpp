@@ -50,6 +50,18 @@ KitFace chipFace(const QString& label, bool highlighted) {
     return face;
 }
 
+// Takes the old buttons off the card. A click on one of them may be what changed the item and
+// rebuilt the card, and that button is still inside its click: it goes once the event is done.
+void retire(QList<KitButton*>& buttons, QLayout* layout) {
+    for (KitButton* button : buttons) {
+        button->hide();
+        button->setObjectName(QString());
+        layout->removeWidget(button);
+        button->deleteLater();
+    }
+    buttons.clear();
+}
+
 } // namespace
 
 GalleryMediaCard::GalleryMediaCard(const WorkspaceActions& actions, QWidget* parent)
@@ -201,8 +213,7 @@ void GalleryMediaCard::rebuild() {
 }
 
 void GalleryMediaCard::rebuildChips() {
-    qDeleteAll(chips_);
-    chips_.clear();
+    retire(chips_, chipsLayout_);
     chipsRow_->setVisible(!model_.chips.isEmpty());
     for (qsizetype i = 0; i < model_.chips.size(); ++i) {
         const QuickReprocessAction action = model_.chips[i];
@@ -217,8 +228,7 @@ void GalleryMediaCard::rebuildChips() {
 }
 
 void GalleryMediaCard::rebuildButtons() {
-    qDeleteAll(buttons_);
-    buttons_.clear();
+    retire(buttons_, buttonsLayout_);
     for (GalleryCardModel::Button kind : model_.buttons) {
         const bool accent = kind == GalleryCardModel::Button::copy;
         auto* button = new KitButton(cardButtonFace(GalleryCardModel::symbolOf(kind, model_.copied), accent), panel_);

@@ -360,6 +360,7 @@ MainStage::MainStage(MacAppState& state, const WorkspaceActions& actions, QWidge
     queueColumn->setSpacing(12);
     queueColumn->addWidget(new QueueBar(state, actions, queuePage_));
     auto* scroll = new QScrollArea(queuePage_);
+    galleryScroll_ = scroll;
     scroll->setObjectName(QStringLiteral("galleryScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -381,6 +382,8 @@ MainStage::MainStage(MacAppState& state, const WorkspaceActions& actions, QWidge
 void MainStage::refresh() {
     bannerBox_->setVisible(state_.bannerNotice().has_value());
     pages_->setCurrentWidget(state_.items().isEmpty() ? static_cast<QWidget*>(canvas_) : queuePage_);
+    // The scroll area takes the keyboard for scrolling; it reads out like the queue's title.
+    galleryScroll_->setAccessibleName(WorkspacePresentation::queueTitle(state_.items().size()));
 }
 
 // ---- Status bar

@@ -127,6 +127,7 @@ private:
     QStackedWidget* pages_;
     EmptyDropCanvas* canvas_;
     QWidget* queuePage_;
+    QScrollArea* galleryScroll_;
     GalleryGrid* gallery_;
 };
 

@@ -3,7 +3,6 @@
 #include "TamsioMac/App/MacAppState.h"
 #include "TamsioMac/Services/DropShelfControl.h"
 
-
 namespace TamsioMac {
 
 WorkspaceActions WorkspaceActions::forState(MacAppState& state, std::function<void()> openSettings) {
@@ -24,8 +23,20 @@ WorkspaceActions WorkspaceActions::forState(MacAppState& state, std::function<vo
     actions.runSampleVideo = [&state] { state.runSampleVideoDemo(); };
     actions.runSampleScreenshot = [&state] { state.runSampleScreenshotDemo(); };
     actions.runSamplePDF = [&state] { state.runSamplePDFDemo(); };
-    // Connection point for the intake, queue and result operations of the state: each is bound
-    // here once the state offers it.
+    actions.enqueueDroppedURLs = [&state](const QList<QUrl>& urls) {
+        if (!urls.isEmpty()) state.enqueueURLs(urls);
+    };
+    actions.pickFiles = [&state] { state.pickFilesInteractively(); };
+    actions.cancelQueue = [&state] { state.cancelQueue(); };
+    actions.clearCompleted = [&state] { state.clearCompleted(); };
+    actions.recompressAll = [&state] { state.recompressAllWithCurrentSettings(); };
+    actions.reprocessItem = [&state](const CompressionTaskItem& item, const QuickReprocessAction& action) {
+        state.reprocessItem(item, action, false);
+    };
+    actions.copyItemToClipboard = [&state](const CompressionTaskItem& item) { state.copyItemToClipboard(item); };
+    actions.revealInFolder = [&state](const QUrl& url) { state.revealInFinder(url); };
+    actions.moveOriginalToTrash = [&state](const CompressionTaskItem& item) { state.moveOriginalToTrash(item); };
+    // The five-second preview is bound here once the state offers it.
     return actions;
 }
 
