@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTest>
 #include <QThreadPool>
 
@@ -565,6 +566,52 @@ TEST_F(RoadOfFile, ReRunAllAfterAStopRunsAgainWhateverTheStoppedJobReportsLate) 
     // The stopped document run placed its output; the new run took the next name.
     EXPECT_TRUE(fs::exists(sources / "deck_vesk.pdf"));
     EXPECT_TRUE(fs::exists(sources / "deck_vesk_2.pdf"));
+}
+
+// Clearing keeps what is still to do; re-running all leaves the running item to its run and
+// queues every other one with the current settings, its overrides dropped.
+TEST_F(RoadOfFile, ClearAndReRunAllLeaveTheRunningItemAlone) {
+    using Status = CompressionTaskItem::Status;
+    state->recompressAllWithCurrentSettings();
+    EXPECT_FALSE(state->isProcessingQueue()) << "an empty list starts nothing";
+
+    const Status statuses[] = {Status::completed(), Status::running(0.4), Status::failed(QStringLiteral("x")),
+                               Status::queued(), Status::skippedAlreadySmall(QStringLiteral("y")), Status::completed()};
+    QList<CompressionTaskItem> listed;
+    ThumbnailMap pictures;
+    for (const Status& status : statuses) {
+        CompressionTaskItem made;
+        made.fileName = QString::number(listed.size());
+        made.status = status;
+        made.overrideQuickAction = QuickReprocessAction::imageScale(0.5);
+        made.overrideDropPreset = DropPresetZone::downscale50;
+        listed.append(made);
+        pictures.insert(made.id, QImage(2, 2, QImage::Format_RGB32));
+    }
+    state->setItems(listed);
+    state->setThumbnails(pictures);
+
+    state->clearCompleted();
+    ASSERT_EQ(state->items().size(), 2);
+    EXPECT_EQ(state->items()[0].id, listed[1].id) << "kept in their order";
+    EXPECT_EQ(state->items()[1].id, listed[3].id);
+    EXPECT_EQ(QSet<QUuid>(state->thumbnails().keyBegin(), state->thumbnails().keyEnd()),
+              (QSet<QUuid>{listed[1].id, listed[3].id}));
+
+    state->setItems(listed);
+    state->recompressAllWithCurrentSettings();
+    EXPECT_TRUE(state->isProcessingQueue());
+    for (const auto& item : state->items()) {
+        SCOPED_TRACE(item.fileName.toStdString());
+        if (item.id == listed[1].id) {
+            EXPECT_EQ(item, listed[1]) << "the running item is left to its run";
+            continue;
+        }
+        EXPECT_EQ(item.status, Status::queued());
+        EXPECT_FALSE(item.overrideQuickAction);
+        EXPECT_FALSE(item.overrideDropPreset);
+    }
+    state->cancelQueue();
 }
 
 // A result that cannot be moved out of the temporary folder stays there, the notice says where,
