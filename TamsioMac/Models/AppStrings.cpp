@@ -124,6 +124,12 @@ const QHash<QString, QString>& table() {
         {"clip.video_files", "Copied video files"},
         {"clip.pdf_files", "Copied PDF files"},
         {"clip.audio_files", "Copied audio files"},
+        {"clip.image_data.sub", "Pictures copied from a browser or an image editor"},
+        {"clip.tiff_data.sub", "Pictures some programs copy as TIFF"},
+        {"clip.video_files.sub", "Video files copied in the file manager"},
+        {"clip.image_files.sub", "Image files copied in the file manager"},
+        {"clip.pdf_files.sub", "PDF files copied in the file manager"},
+        {"clip.audio_files.sub", "Audio files copied in the file manager"},
         // Options
         {"opt.codec", "Codec"},
         {"opt.floating_hud", "Show Result Card"},
@@ -180,6 +186,12 @@ const QHash<QString, QString>& table() {
         {"settings.hud_format_bar.sub", "Re-run a result in another format from the card"},
         {"settings.preset_zones_title", "Drop Zones"},
         {"settings.test_drop_shelf", "Show the Shelf"},
+        {"settings.search_clear", "Clear the search"},
+        {"action.close", "Close"},
+        {"settings.drop_shelf.wayland_title", "Shortcuts Are Off on Wayland"},
+        {"settings.drop_shelf.wayland_note",
+         "Wayland shows no app the keys and drags of other windows, so the shelf's own triggers are off. "
+         "Bind a keyboard shortcut in your desktop's settings to the command: tamsio --toggle-shelf"},
         {"settings.about.files_count", "%1 files compressed"},
         {"M4A · ", "M4A · %1"},
         // MCP and CLI
@@ -191,7 +203,11 @@ const QHash<QString, QString>& table() {
         {"mcp.recommended_badge", "Recommended"},
         {"mcp.advanced_manual", "Manual set-up"},
         {"mcp.copy_json", "Copy"},
-        {"mcp.copy_cli", "Copy Path"},
+        {"mcp.copy_cli", "Copy Link Line"},
+        {"mcp.cli_path_note",
+         "The copied command links tamsio-cli into ~/.local/bin, creating that folder. The folder must be on "
+         "your PATH for the command name to work."},
+        {"mcp.open_cli_setup", "Terminal Set-Up…"},
         {"mcp.tools_summary", "Six tools: inspect media, compress video, convert MOV to MP4, compress image, PDF and audio."},
         {"mcp.agent_prompt_template",
          "Add the MCP server \"tamsio\" to your configuration: it runs the command %1 with the "

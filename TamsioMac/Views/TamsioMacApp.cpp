@@ -4,6 +4,7 @@
 #include "TamsioMac/Views/AppPalette.h"
 #include "TamsioMac/Views/MainWindow.h"
 #include "TamsioMac/Views/MainWorkspaceView.h"
+#include "TamsioMac/Views/Settings/McpSetupViews.h"
 #include "TamsioMac/Views/SettingsWindow.h"
 #include "TamsioMac/Views/TraySymbol.h"
 #include "TamsioMac/Views/VideoCompareSheet.h"
@@ -46,10 +47,11 @@ TamsioMacApp::TamsioMacApp(MacAppServices services, DelayScheduler& scheduler, Q
     qApp->installEventFilter(this);
 
     mainWindow_ = new MainWindow(*state_);
-    settingsWindow_ = new SettingsWindow(*state_);
+    settingsWindow_ = new SettingsWindow(*state_, scheduler);
     connect(mainWindow_, &MainWindow::settingsRequested, this, &TamsioMacApp::showSettingsWindow);
-    mainWindow_->workspace()->setSheetContentFactory([](const ActiveMacSheet& sheet, QWidget* parent) -> QWidget* {
+    mainWindow_->workspace()->setSheetContentFactory([this, &scheduler](const ActiveMacSheet& sheet, QWidget* parent) -> QWidget* {
         if (const auto* preview = sheet.as<ActiveMacSheet::ComparePreview>()) return new VideoCompareSheet(*preview, parent);
+        if (sheet.as<ActiveMacSheet::McpSetup>()) return new McpSetupSheet(*state_, settingsWindow_->actions(), scheduler, parent);
         return nullptr;
     });
     buildMenus();

@@ -51,6 +51,17 @@ constexpr SymbolSource symbolSources[] = {
     {"folder.fill", "folder-symbolic"},
     {"trash.fill", "user-trash-symbolic"},
     {"circle.fill", nullptr},
+    {"magnifyingglass", "edit-find-symbolic"},
+    {"xmark.circle.fill", nullptr},
+    {"record.circle.fill", nullptr},
+    {"doc.on.clipboard.fill", "edit-paste-symbolic"},
+    {"rectangle.inset.bottomright.filled", nullptr},
+    {"tray.and.arrow.down.fill", nullptr},
+    {"target", nullptr},
+    {"arrow.triangle.2.circlepath", nullptr},
+    {"checkmark.shield.fill", nullptr},
+    {"checkmark.circle.fill", nullptr},
+    {"sparkles.rectangle.stack.fill", nullptr},
 };
 
 const SymbolSource* findSource(const QString& symbol) {

@@ -1,0 +1,37 @@
+#include "TamsioMac/Views/Settings/SettingsActions.h"
+
+#include "TamsioMac/App/MacAppState.h"
+#include "TamsioMac/App/SettingsPaneRules.h"
+#include "TamsioMac/Views/WorkspaceActions.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+namespace TamsioMac {
+
+SettingsActions SettingsActions::forState(MacAppState& state) {
+    SettingsActions actions;
+    // Until the watchers' and the clipboard watch's own operations exist, the switches set the
+    // flags; a refusal shows the same way either way, as the flag left unchanged.
+    actions.setScreenRecordingAutoShrinkEnabled = [&state](bool on) { state.setIsScreenRecordingAutoShrinkEnabled(on); };
+    actions.setCustomWatchFolderEnabled = [&state](bool on) { state.setIsCustomWatchFolderEnabled(on); };
+    actions.setClipboardAutoMonitorEnabled = [&state](bool on) { state.setIsClipboardAutoMonitorEnabled(on); };
+    actions.toggleDropShelf = WorkspaceActions::forState(state, {}).toggleDropShelf;
+    // The analytics client keeps its switch as a property of its own.
+    if (auto* client = dynamic_cast<QObject*>(state.services().analytics);
+        client && client->metaObject()->indexOfProperty("isEnabled") >= 0) {
+        actions.analyticsEnabled = [client] { return client->property("isEnabled").toBool(); };
+        actions.setAnalyticsEnabled = [client](bool on) { client->setProperty("isEnabled", on); };
+    }
+    actions.writeClipboard = [](const QString& text) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        clipboard->clear();
+        clipboard->setText(text);
+    };
+    actions.waylandSession = isWaylandSession();
+    actions.applicationDirectory = QCoreApplication::applicationDirPath();
+    return actions;
+}
+
+} // namespace TamsioMac
