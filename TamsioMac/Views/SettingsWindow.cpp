@@ -44,8 +44,10 @@ SettingsWindow::SettingsWindow(MacAppState& state, DelayScheduler& scheduler, Se
     layout_->setSpacing(0);
     build();
     connect(&state_, &MacAppState::selectedSettingsTabChanged, this, &SettingsWindow::showSelectedPane);
-    // Every colour of the sidebar and the panes is taken when they are made.
-    connect(&KitAppearance::instance(), &KitAppearance::changed, this, &SettingsWindow::build);
+    // Every colour of the sidebar and the panes is taken when they are made. The rebuild waits for
+    // the event loop: the change may come from the appearance picker, which must not be deleted
+    // while it reports the choice.
+    connect(&KitAppearance::instance(), &KitAppearance::changed, this, &SettingsWindow::build, Qt::QueuedConnection);
 }
 
 void SettingsWindow::build() {
@@ -57,8 +59,12 @@ void SettingsWindow::build() {
     sidebar_ = new SettingsSidebarView(state_, this);
     sidebar_->setSearchText(search);
     layout_->addWidget(sidebar_);
-    layout_->addWidget(new KitDivider(this));
-    layout_->itemAt(1)->widget()->setFixedWidth(1);
+    // The kit's divider runs across; this one runs down between the sidebar and the detail.
+    auto* divider = new KitDivider(this);
+    divider->setFixedWidth(1);
+    divider->setMinimumHeight(0);
+    divider->setMaximumHeight(QWIDGETSIZE_MAX);
+    layout_->addWidget(divider);
 
     detail_ = new QScrollArea(this);
     detail_->setObjectName(QStringLiteral("settingsDetail"));

@@ -3,6 +3,7 @@
 #include "TamsioMac/App/McpSetupTexts.h"
 #include "TamsioMac/Models/AppStrings.h"
 #include "TamsioMac/Views/Kit/KitControls.h"
+#include "TamsioMac/Views/Kit/KitPalette.h"
 #include "TamsioMac/Views/Settings/McpSetupViews.h"
 #include "TamsioMac/Views/Settings/SettingsRows.h"
 #include "TamsioMac/Views/Settings/SettingsSidebarView.h"
@@ -325,6 +326,24 @@ TEST_F(SettingsWindowTest, PickersListTheirOptionsAtTheirWidthsAndBindBothWays) 
     open(SettingsTab::images);
     EXPECT_EQ(state_->imagePreset(), ImageCompressionPreset::highQuality);
     EXPECT_EQ(state_->archivePreset(), ArchiveQualityPreset::highQuality); // one picker leaves the other alone
+}
+
+// The appearance picker is rebuilt with the whole window when the palette changes; the rebuild
+// must wait until the picker has finished reporting the choice.
+TEST_F(SettingsWindowTest, ChoosingTheAppearanceRebuildsThePanesInTheNewPalette) {
+    QObject::connect(state_.get(), &MacAppState::appearanceModeChanged, state_.get(), [this] {
+        KitPalette::setCurrent(state_->appearanceMode() == AppAppearanceMode::dark ? ThemeAppearance::dark
+                                                                                  : ThemeAppearance::light);
+    });
+    open(SettingsTab::general);
+    QPointer<QComboBox> picker = find<QComboBox>("settings.appearance");
+    picker->setCurrentIndex(2);
+    emit picker->activated(2);
+    EXPECT_EQ(state_->appearanceMode(), AppAppearanceMode::dark);
+    QTRY_VERIFY(!picker);
+    EXPECT_EQ(find<QComboBox>("settings.appearance")->currentIndex(), 2);
+    state_->setAppearanceMode(AppAppearanceMode::light);
+    QApplication::processEvents();
 }
 
 TEST_F(SettingsWindowTest, CodecSegmentsSetTheCodec) {

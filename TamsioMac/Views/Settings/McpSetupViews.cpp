@@ -205,6 +205,7 @@ McpSetupInlinePane::McpSetupInlinePane(MacAppState& state, const SettingsActions
     advancedCard->addRow(advancedContent);
     foldingLayout->addWidget(advancedCard);
     layout->addWidget(folding);
+    layout->addStretch(1);
 
     connect(confirmation_, &CopyConfirmation::copiedTargetChanged, this, &McpSetupInlinePane::showConfirmation);
     showConfirmation();

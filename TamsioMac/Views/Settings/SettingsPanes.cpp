@@ -49,6 +49,8 @@ QPushButton* makeKeyedButton(const char* key, bool small) {
     auto* button = new QPushButton(text(key));
     button->setObjectName(QString::fromLatin1(key));
     button->setFont(kitFont(small ? 11.5 : 13));
+    // Room around the title, which the style would otherwise let touch the frame.
+    button->setMinimumWidth(button->sizeHint().width() + (small ? 8 : 16));
     return button;
 }
 

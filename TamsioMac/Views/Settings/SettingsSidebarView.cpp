@@ -152,11 +152,12 @@ SettingsSidebarView::SettingsSidebarView(MacAppState& state, QWidget* parent) : 
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     groups_ = new QWidget;
-    groups_->setAutoFillBackground(false);
     groupsLayout_ = new QVBoxLayout(groups_);
     groupsLayout_->setContentsMargins(10, 0, 10, 16);
     groupsLayout_->setSpacing(14);
     scroll->setWidget(groups_);
+    // The scroll area paints its content by default; the sidebar's material shows through instead.
+    groups_->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
 
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
