@@ -21,6 +21,7 @@ namespace {
 
 constexpr auto paneConfirmationTime = 2200ms;
 constexpr auto sheetConfirmationTime = 2400ms;
+constexpr int sheetWidth = 520;
 
 QString text(const char* key) { return localized(QString::fromLatin1(key)); }
 
@@ -200,6 +201,7 @@ McpSetupInlinePane::McpSetupInlinePane(MacAppState& state, const SettingsActions
     auto* openSheet = new QPushButton(text("mcp.open_cli_setup"), advancedContent);
     openSheet->setObjectName(QStringLiteral("openCliSetup"));
     openSheet->setFont(kitFont(11.5));
+    openSheet->setMinimumWidth(openSheet->sizeHint().width() + 12);
     connect(openSheet, &QPushButton::clicked, this, [this] { state_.setActiveSheet(ActiveMacSheet::mcpSetup()); });
     advancedLayout->addWidget(openSheet, 0, Qt::AlignLeft);
     advancedCard->addRow(advancedContent);
@@ -239,7 +241,7 @@ McpSetupSheet::McpSetupSheet(MacAppState& state, const SettingsActions& actions,
     confirmation_ = new CopyConfirmation(actions.writeClipboard, scheduler, state.services().analytics,
                                          QStringLiteral("sheet"), sheetConfirmationTime, this);
     const KitPalette& palette = KitPalette::current();
-    setFixedWidth(520);
+    setFixedWidth(sheetWidth);
     setAutoFillBackground(true);
     QPalette background = this->palette();
     background.setColor(QPalette::Window, palette.canvas);
@@ -344,7 +346,8 @@ void McpSetupSheet::setShowAdvancedManual(bool show) {
     showAdvancedManual_ = show;
     manual_->setVisible(show);
     disclosure_->setFace(disclosureFace(show, 11.5, Weight::semibold));
-    adjustSize();
+    // The sheet is as tall as its wrapped texts at its fixed width, with no space to spread.
+    setFixedHeight(layout()->hasHeightForWidth() ? layout()->heightForWidth(sheetWidth) : layout()->sizeHint().height());
 }
 
 void McpSetupSheet::showConfirmation() {
