@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QVBoxLayout>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -413,14 +415,12 @@ TEST_F(SettingsWindowTest, McpPaneCopiesPromptAndConfigurationWithConfirmations)
     EXPECT_EQ(state_->activeSheet(), ActiveMacSheet::mcpSetup());
 }
 
-TEST_F(SettingsWindowTest, SetupSheetShowsForItsSheetCopiesTheLinkingCommandAndClearsOnClose) {
-    QWidget host;
-    McpSetupSheetPresenter presenter(*state_, actions_, clock_, &host);
-    EXPECT_EQ(presenter.sheet(), nullptr);
-    state_->setActiveSheet(ActiveMacSheet::mcpSetup());
-    McpSetupSheet* sheet = presenter.sheet();
-    ASSERT_TRUE(sheet);
-    EXPECT_TRUE(sheet->isVisible());
+TEST_F(SettingsWindowTest, SetupSheetCopiesTheLinkingCommandAndItsCloseButtonDismissesTheSheet) {
+    QDialog host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* sheet = new McpSetupSheet(*state_, actions_, clock_, &host);
+    layout->addWidget(sheet);
+    host.open();
     EXPECT_EQ(sheet->width(), 520);
 
     auto* cli = sheet->findChild<KitButton*>("copyCLI");
@@ -436,8 +436,8 @@ TEST_F(SettingsWindowTest, SetupSheetShowsForItsSheetCopiesTheLinkingCommandAndC
     EXPECT_EQ(fakes_.analytics.events.last().second, (QVariantMap{{"source", "sheet"}}));
 
     click(sheet->findChild<KitButton*>("closeSheet"));
-    EXPECT_EQ(state_->activeSheet(), std::nullopt);
-    QTRY_VERIFY(!presenter.sheet());
+    EXPECT_FALSE(host.isVisible());
+    EXPECT_EQ(host.result(), QDialog::Rejected);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "TamsioMac/Views/Kit/KitPalette.h"
 #include "TamsioMac/Views/Settings/SettingsRows.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -235,9 +236,8 @@ void McpSetupInlinePane::showConfirmation() {
 
 McpSetupSheet::McpSetupSheet(MacAppState& state, const SettingsActions& actions, DelayScheduler& scheduler,
                              QWidget* parent)
-    : QDialog(parent), toolPath_(mcpToolPath(actions.applicationDirectory)) {
+    : QWidget(parent), toolPath_(mcpToolPath(actions.applicationDirectory)) {
     setObjectName(QStringLiteral("mcpSetupSheet"));
-    setWindowTitle(text("mcp.title"));
     confirmation_ = new CopyConfirmation(actions.writeClipboard, scheduler, state.services().analytics,
                                          QStringLiteral("sheet"), sheetConfirmationTime, this);
     const KitPalette& palette = KitPalette::current();
@@ -267,7 +267,12 @@ McpSetupSheet::McpSetupSheet(MacAppState& state, const SettingsActions& actions,
     auto* close = new KitButton(KitFace::glyph(QStringLiteral("xmark.circle.fill"), 18, palette.textSecondary), this);
     close->setObjectName(QStringLiteral("closeSheet"));
     close->setHelp(text("action.close"));
-    connect(close, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(close, &QAbstractButton::clicked, this, [this] {
+        if (auto* sheet = qobject_cast<QDialog*>(window()))
+            sheet->reject();
+        else
+            window()->close();
+    });
     header->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(header);
 
@@ -366,32 +371,6 @@ void McpSetupSheet::showConfirmation() {
     };
     jsonChip_->setFace(chipFace("mcp", "mcp.copy_json"));
     cliChip_->setFace(chipFace("cli", "mcp.copy_cli"));
-}
-
-McpSetupSheetPresenter::McpSetupSheetPresenter(MacAppState& state, const SettingsActions& actions,
-                                               DelayScheduler& scheduler, QWidget* host)
-    : QObject(host), state_(state), actions_(actions), scheduler_(scheduler), host_(host) {
-    connect(&state_, &MacAppState::activeSheetChanged, this, &McpSetupSheetPresenter::follow);
-    follow();
-}
-
-void McpSetupSheetPresenter::follow() {
-    const bool wanted = state_.activeSheet() && state_.activeSheet()->as<ActiveMacSheet::McpSetup>();
-    if (wanted && !sheet_) {
-        sheet_ = new McpSetupSheet(state_, actions_, scheduler_, host_);
-        sheet_->setAttribute(Qt::WA_DeleteOnClose);
-        sheet_->setWindowModality(Qt::WindowModal);
-        connect(sheet_, &QDialog::finished, this, [this] {
-            if (state_.activeSheet() && state_.activeSheet()->as<ActiveMacSheet::McpSetup>()) state_.setActiveSheet(std::nullopt);
-        });
-        if (host_) {
-            host_->show();
-            host_->raise();
-        }
-        sheet_->open();
-    } else if (!wanted && sheet_) {
-        sheet_->close();
-    }
 }
 
 } // namespace TamsioMac

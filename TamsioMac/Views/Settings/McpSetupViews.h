@@ -2,8 +2,6 @@
 
 #include "TamsioMac/Views/Settings/SettingsActions.h"
 
-#include <QDialog>
-#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -44,9 +42,10 @@ private:
     bool showAdvanced_ = false;
 };
 
-// The larger set-up sheet over the main window: the prompt, the configuration and the command
-// that links the tool into the user's bin folder.
-class McpSetupSheet final : public QDialog {
+// The content of the larger set-up sheet over the main window: the prompt, the configuration and
+// the command that links the tool into the user's bin folder. Its close button dismisses the
+// sheet that holds it.
+class McpSetupSheet final : public QWidget {
     Q_OBJECT
 public:
     McpSetupSheet(MacAppState& state, const SettingsActions& actions, DelayScheduler& scheduler,
@@ -71,25 +70,6 @@ private:
     KitButton* disclosure_;
     QWidget* manual_;
     bool showAdvancedManual_ = false;
-};
-
-// Shows the set-up sheet over `host` while the state's sheet is the MCP set-up, and clears the
-// state's sheet when the sheet is dismissed.
-class McpSetupSheetPresenter final : public QObject {
-    Q_OBJECT
-public:
-    McpSetupSheetPresenter(MacAppState& state, const SettingsActions& actions, DelayScheduler& scheduler,
-                           QWidget* host);
-    McpSetupSheet* sheet() const { return sheet_; }
-
-private:
-    void follow();
-
-    MacAppState& state_;
-    SettingsActions actions_;
-    DelayScheduler& scheduler_;
-    QWidget* host_;
-    QPointer<McpSetupSheet> sheet_;
 };
 
 } // namespace TamsioMac
