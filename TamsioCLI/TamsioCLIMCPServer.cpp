@@ -5,7 +5,9 @@
 #include "VideoCore/Platform/StandardStreams.h"
 
 #include <array>
-#include <iostream>
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 
 namespace Tamsio {
 
@@ -14,6 +16,14 @@ namespace {
 using json = nlohmann::json;
 
 constexpr int methodNotFoundCode = -32601;
+
+// A line nested deeper than this is refused as unparseable. A tool call needs a handful of levels;
+// the copies of the parsed tree and the writer recurse once per level, so an unbounded depth
+// would let one line overflow the stack.
+constexpr int maxNestingDepth = 128;
+// A longer line is skipped as it arrives, never held: far above any real call (a path is at most
+// 4 KB), it keeps one line from taking the memory of a whole file.
+constexpr std::size_t maxLineBytes = std::size_t(16) << 20;
 
 // Unicode white space and line breaks, as UTF-8, besides the ASCII ones.
 constexpr std::array<std::string_view, 19> unicodeSpaces{
@@ -43,6 +53,69 @@ std::string_view trimmed(std::string_view text) {
     while (std::size_t n = trailingSpaceLength(text)) text.remove_suffix(n);
     return text;
 }
+
+struct NestedTooDeeply {};
+
+// The line's JSON, or a discarded value when it is not JSON or nests deeper than allowed. The
+// depth is checked as each array or object opens, so a deep line is dropped before it is built.
+json parseLine(std::string_view text) {
+    auto limitDepth = [](int depth, json::parse_event_t event, const json&) {
+        bool opens = event == json::parse_event_t::object_start || event == json::parse_event_t::array_start;
+        if (opens && depth >= maxNestingDepth) throw NestedTooDeeply{};
+        return true;
+    };
+    try {
+        return json::parse(text.begin(), text.end(), limitDepth, /*allow_exceptions=*/false);
+    } catch (const NestedTooDeeply&) {
+        return json(json::value_t::discarded);
+    }
+}
+
+// Standard input split into lines, read straight from the descriptor in blocks. A line longer
+// than maxLineBytes is consumed to its end and reported as too long, without being kept.
+class InputLines {
+public:
+    enum class Status { line, tooLong, end };
+
+    Status next(std::string& line) {
+        line.clear();
+        bool tooLong = false;
+        bool started = false;
+        for (;;) {
+            if (begin_ == end_ && !fill()) {
+                if (!started) return Status::end;
+                return tooLong ? Status::tooLong : Status::line; // the last line, without a newline
+            }
+            started = true;
+            const char* from = block_.data() + begin_;
+            std::size_t available = end_ - begin_;
+            const void* newline = std::memchr(from, '\n', available);
+            std::size_t length = newline ? static_cast<std::size_t>(static_cast<const char*>(newline) - from) : available;
+            if (!tooLong && line.size() + length > maxLineBytes) {
+                tooLong = true;
+                std::string().swap(line);
+            }
+            if (!tooLong) line.append(from, length);
+            begin_ += newline ? length + 1 : length;
+            if (newline) return tooLong ? Status::tooLong : Status::line;
+        }
+    }
+
+private:
+    bool fill() {
+        for (;;) {
+            ssize_t n = ::read(STDIN_FILENO, block_.data(), block_.size());
+            if (n < 0 && errno == EINTR) continue;
+            begin_ = 0;
+            end_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+            return n > 0;
+        }
+    }
+
+    std::array<char, 1 << 16> block_{};
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+};
 
 json initializeResult() {
     return json{{"protocolVersion", "2024-11-05"},
@@ -75,7 +148,7 @@ std::string responseLine(const json& message) {
 std::optional<json> TamsioCLI::handleMCPLine(std::string_view line) {
     std::string_view text = trimmed(line);
     if (text.empty()) return std::nullopt;
-    json message = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    json message = parseLine(text);
     if (!message.is_object()) return std::nullopt;
 
     auto idMember = message.find("id");
@@ -112,8 +185,12 @@ void TamsioCLI::writeMCPError(const json& id, int code, const std::string& messa
 }
 
 void TamsioCLI::runMCPServer() {
+    InputLines input;
     std::string line;
-    while (std::getline(std::cin, line)) {
+    for (;;) {
+        auto status = input.next(line);
+        if (status == InputLines::Status::end) break;
+        if (status == InputLines::Status::tooLong) continue; // unparseable, as any broken line
         auto answer = handleMCPLine(line);
         if (!answer) continue;
         if (auto error = answer->find("error"); error != answer->end())

@@ -13,6 +13,19 @@ const std::string initializeAnswer =
     R"({"id":7,"jsonrpc":"2.0","result":{"capabilities":{"tools":{}},"protocolVersion":"2024-11-05",)"
     R"("serverInfo":{"name":"tamsio","version":"1.0.0"}}})";
 
+// `depth` arrays, one inside the other.
+std::string nestedArrays(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+// `depth` objects, each the only member of the one around it.
+std::string nestedObjects(int depth) {
+    std::string text;
+    for (int i = 1; i < depth; ++i) text += R"({"a":)";
+    return text + "{}" + std::string(depth - 1, '}');
+}
+
+std::string methodNotFound(const std::string& id) {
+    return R"({"error":{"code":-32601,"message":"Method not found: ping"},"id":)" + id + R"(,"jsonrpc":"2.0"})";
+}
+
 struct LineCase {
     std::string name;
     std::string line;
@@ -44,6 +57,20 @@ TEST(MCPServer, AnswersEachLineAtOnceOverAnOpenPipe) {
         {"Blank", "   \t", std::nullopt},
         {"InvalidUTF8", "{\"id\":1,\"method\":\"\xff\"}", std::nullopt},
         {"DeepNesting", std::string(100000, '[') + std::string(100000, ']'), std::nullopt},
+        // 128 levels in all are parsed; the line around the id or the params counts.
+        {"IdNestedToTheLimit", R"({"id":)" + nestedArrays(127) + R"(,"method":"ping"})", methodNotFound(nestedArrays(127))},
+        {"IdNestedOneLevelTooDeep", R"({"id":)" + nestedArrays(128) + R"(,"method":"ping"})", std::nullopt},
+        {"IdNested30000Deep", R"({"id":)" + nestedArrays(30000) + R"(,"method":"ping"})", std::nullopt},
+        {"ParamsNestedToTheLimit",
+         R"({"id":9,"method":"tools/call","params":{"name":"nope","arguments":{"path":"\/x","deep":)" +
+             nestedObjects(125) + "}}}",
+         R"({"id":9,"jsonrpc":"2.0","result":{"content":[{"text":"Unknown tool: nope","type":"text"}],"isError":true}})"},
+        {"ParamsNestedOneLevelTooDeep",
+         R"({"id":9,"method":"tools/call","params":{"name":"nope","arguments":{"path":"\/x","deep":)" +
+             nestedObjects(126) + "}}}",
+         std::nullopt},
+        {"ParamsNested90000Deep", R"({"id":9,"method":"tools/call","params":)" + nestedObjects(90000) + "}",
+         std::nullopt},
         {"PaddedWithSpacesAndCR", "  {\"id\":7,\"method\":\"initialize\"}  \r", initializeAnswer},
         {"PaddedWithUnicodeSpace", "\u00A0{\"id\":7,\"method\":\"initialize\"}\u2028", initializeAnswer},
         {"MissingPath", R"({"id":3,"method":"tools/call","params":{"name":"inspect_media","arguments":{}}})",
@@ -68,6 +95,40 @@ TEST(MCPServer, AnswersEachLineAtOnceOverAnOpenPipe) {
             server.write(R"({"id":7,"method":"initialize"})" "\n");
             EXPECT_EQ(server.readLine(), initializeAnswer) << c.name;
         }
+    }
+    EXPECT_EQ(server.finish(), 0);
+}
+
+// A line is served up to 16 MiB. A longer one is skipped as it streams in, never held: a 1 GiB
+// line passes through a server whose memory is bounded well below its size.
+TEST(MCPServer, ServesLinesUpTo16MiBAndSkipsLongerOnesWithoutHoldingThem) {
+    constexpr std::size_t limit = std::size_t(16) << 20;
+    struct LengthCase {
+        std::string name;
+        std::size_t bytes;
+        bool answered;
+    };
+    const LengthCase cases[] = {
+        {"AtTheLimit", limit, true},
+        {"OneByteOver", limit + 1, false},
+        {"OneGiB", std::size_t(1) << 30, false},
+    };
+    const std::string request = R"({"id":7,"method":"initialize"})";
+    const std::string padding(std::size_t(1) << 20, ' ');
+
+    TamsioTest::InteractiveProcess server({TAMSIO_CLI_PATH, "mcp"}, {.memoryBytes = std::uint64_t(512) << 20});
+    for (const auto& c : cases) {
+        // The request, then spaces (which the server trims) up to the line's length.
+        server.write(request);
+        for (std::size_t left = c.bytes - request.size(); left > 0;) {
+            std::size_t piece = std::min(left, padding.size());
+            server.write(padding.substr(0, piece));
+            left -= piece;
+        }
+        server.write("\n");
+        if (!c.answered) server.write(request + "\n");
+        EXPECT_EQ(server.readLine(std::chrono::seconds(60)), initializeAnswer) << c.name;
+        EXPECT_EQ(server.readLine(std::chrono::milliseconds(0)), std::nullopt) << c.name;
     }
     EXPECT_EQ(server.finish(), 0);
 }

@@ -4,33 +4,26 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace TamsioTest {
 
-InteractiveProcess::InteractiveProcess(const std::vector<std::string>& argv) {
+InteractiveProcess::InteractiveProcess(const std::vector<std::string>& argv, const ProcessBounds& bounds) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    pid_t pid;
-    int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    int pid = -1;
+    try {
+        pid = spawnBounded(argv, bounds, in[0], out[1], -1);
+    } catch (...) {
+        for (int fd : {in[0], in[1], out[0], out[1]}) ::close(fd);
+        throw;
+    }
     ::close(in[0]);
     ::close(out[1]);
     input_ = in[1];
     output_ = out[0];
-    if (spawned != 0) throw std::runtime_error("spawn failed");
     pid_ = pid;
     signal(SIGPIPE, SIG_IGN);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/BoundedProcess.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -11,7 +13,7 @@ namespace TamsioTest {
 // with a deadline shows whether the child flushed each answer as it was made.
 class InteractiveProcess {
 public:
-    explicit InteractiveProcess(const std::vector<std::string>& argv);
+    explicit InteractiveProcess(const std::vector<std::string>& argv, const ProcessBounds& bounds = {});
     ~InteractiveProcess();
     InteractiveProcess(const InteractiveProcess&) = delete;
     InteractiveProcess& operator=(const InteractiveProcess&) = delete;
