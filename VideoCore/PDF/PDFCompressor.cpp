@@ -3,10 +3,11 @@
 #include "VideoCore/PDF/PDFRenderAttempt.h"
 #include "VideoCore/Platform/FileAttributes.h"
 #include "VideoCore/Platform/JpegEncoder.h"
-#include "VideoCore/Platform/PdfBitmap.h"
 #include "VideoCore/Platform/PdfDocument.h"
 #include "VideoCore/Platform/PdfImageDocumentWriter.h"
+#include "VideoCore/Platform/PdfRenderProcess.h"
 #include "VideoCore/Platform/LargeAllocationReuse.h"
+#include "VideoCore/Platform/NumberFormat.h"
 #include "VideoCore/Platform/PlatformError.h"
 #include "VideoCore/Platform/TemporaryFiles.h"
 
@@ -32,6 +33,13 @@ int pixelSide(double points, double scale) {
 }
 
 std::string pageText(int index) { return "page " + std::to_string(index + 1); }
+
+std::string outOfTimeText(int index, std::chrono::milliseconds limit) {
+    std::string text = "Page " + std::to_string(index + 1) + " took longer than ";
+    text += formatShortest(std::chrono::duration<double>(limit).count());
+    text += " seconds to draw.";
+    return text;
+}
 
 } // namespace
 
@@ -59,7 +67,7 @@ PDFCompressionResult PDFCompressor::compress(const std::filesystem::path& source
     std::int64_t outputSize = 0;
     for (std::size_t i = 0; i < attempts.size(); ++i) {
         // Each attempt rewrites the same exclusively created file from its start.
-        renderCompressedPDF(*doc, outputURL, attempts[i].dpi, attempts[i].quality,
+        renderCompressedPDF(*doc, outputURL, attempts[i].dpi, attempts[i].quality, pageTimeLimit,
                             i == 0 ? onProgress : ProgressCallback{});
         outputSize = fileSize(outputURL);
         if (!request.targetMaxBytes || outputSize <= *request.targetMaxBytes) break;
@@ -74,7 +82,8 @@ PDFCompressionResult PDFCompressor::compress(const std::filesystem::path& source
 }
 
 void PDFCompressor::renderCompressedPDF(const PdfDocument& doc, const std::filesystem::path& destination, double dpi,
-                                        double jpegQuality, const ProgressCallback& onProgress) {
+                                        double jpegQuality, std::chrono::milliseconds pageTimeLimit,
+                                        const ProgressCallback& onProgress) {
     const int pageCount = doc.pageCount();
     if (!doc.page(0)) throw PDFCompressionError::emptyPDF();
 
@@ -87,7 +96,7 @@ void PDFCompressor::renderCompressedPDF(const PdfDocument& doc, const std::files
 
     try {
         JpegEncoder encoder;
-        std::optional<PdfBitmap> bitmap;
+        PdfRenderProcess renderer(doc, static_cast<int>(maxPixelSide));
         const double scale = dpi / pointsPerInch;
         for (int i = 0; i < pageCount; ++i) {
             // A page that cannot be drawn or encoded fails the whole document: leaving it out
@@ -97,13 +106,14 @@ void PDFCompressor::renderCompressedPDF(const PdfDocument& doc, const std::files
             const PdfPage::Size box = page->displayedSize();
             const int width = pixelSide(box.width, scale);
             const int height = pixelSide(box.height, scale);
-            // Same-sized pages, the usual case, reuse one bitmap.
-            if (!bitmap || bitmap->width() != width || bitmap->height() != height) {
-                bitmap.reset();
-                bitmap.emplace(width, height);
+            switch (renderer.render(i, width, height, pageTimeLimit)) {
+            case PdfRenderProcess::Outcome::drawn: break;
+            case PdfRenderProcess::Outcome::outOfTime: throw PDFCompressionError::encodeFailed(outOfTimeText(i, pageTimeLimit));
+            case PdfRenderProcess::Outcome::failed:
+                throw PDFCompressionError::encodeFailed("Could not render " + pageText(i) + ".");
             }
-            if (!page->render(*bitmap)) throw PDFCompressionError::encodeFailed("Could not render " + pageText(i) + ".");
-            JpegData jpeg = encoder.encodeRGB24(bitmap->pixels(), width, height, bitmap->bytesPerRow(), jpegQuality);
+            const PdfBitmap& bitmap = renderer.bitmap();
+            JpegData jpeg = encoder.encodeRGB24(bitmap.pixels(), width, height, bitmap.bytesPerRow(), jpegQuality);
             writer->addPage(std::move(jpeg), width, height, box.width, box.height);
             if (onProgress) onProgress(static_cast<double>(i + 1) / static_cast<double>(pageCount) * 0.96);
         }

@@ -5,6 +5,7 @@
 #include "VideoCore/PDF/PDFCompressionResult.h"
 #include "VideoCore/Platform/Task.h"
 
+#include <chrono>
 #include <filesystem>
 
 namespace VideoCore {
@@ -20,9 +21,15 @@ public:
     PDFCompressionResult compress(const std::filesystem::path& sourceURL, const PDFCompressionRequest& request,
                                   const ProgressCallback& onProgress = {}) const;
 
+    // The longest one page may take to draw. A page still drawing then fails the job: a small file
+    // can describe a page that takes hours. Real pages, maps and drawings with hundreds of
+    // thousands of strokes included, draw in a few seconds.
+    std::chrono::milliseconds pageTimeLimit{std::chrono::seconds(30)};
+
 private:
     static void renderCompressedPDF(const PdfDocument& doc, const std::filesystem::path& destination, double dpi,
-                                    double jpegQuality, const ProgressCallback& onProgress);
+                                    double jpegQuality, std::chrono::milliseconds pageTimeLimit,
+                                    const ProgressCallback& onProgress);
     static std::int64_t fileSize(const std::filesystem::path& url) noexcept;
 };
 

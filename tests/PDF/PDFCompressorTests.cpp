@@ -470,4 +470,50 @@ TEST(PDFCompressor, FailsWhenTheOutputCannotBeWrittenCompletely) {
     EXPECT_TRUE(TamsioTest::outputsLeftFor(source).empty());
 }
 
+// A page that would draw for minutes or hours fails the job once it has had its time, and the
+// job leaves nothing behind. The limit is lowered to a second here; each hostile page needs far
+// more than that on any machine, and the test's deadline (a generous watchdog, not a measurement)
+// proves the drawing was stopped rather than waited for.
+TEST(PDFCompressor, FailsOnAPageThatTakesLongerThanItsTimeLimit) {
+    struct SlowPageCase {
+        std::string name;
+        std::function<PDFRawPage()> page;
+    };
+    auto manyStrokes = [] {
+        PDFRawPage page;
+        for (int i = 0; i < 300'000; ++i) page.content += "0 0 m 612 792 l S ";
+        return page;
+    };
+    const SlowPageCase cases[] = {
+        {"NineLevelsOfTenfoldForms", [] { return TamsioTest::nestedFormsPage(9); }},
+        {"ManyStrokes", manyStrokes},
+    };
+    for (const auto& c : cases) {
+        TemporaryFolder folder;
+        auto source = sourceIn(folder);
+        TamsioTest::writeRawPDF(source, c.page());
+        PDFCompressor compressor;
+        compressor.pageTimeLimit = std::chrono::seconds(1);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            compressor.compress(source, PDFCompressionRequest(PDFCompressionPreset::balanced, std::nullopt, false));
+            ADD_FAILURE() << c.name << ": the page was drawn in time";
+        } catch (const PDFCompressionError& error) {
+            EXPECT_STREQ(error.what(), "PDF compression failed: Page 1 took longer than 1 seconds to draw.") << c.name;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60)) << c.name;
+        EXPECT_TRUE(TamsioTest::outputsLeftFor(source).empty()) << c.name;
+    }
+
+    // The same limit leaves an ordinary page alone, also after a killed drawing.
+    TemporaryFolder folder;
+    auto source = sourceIn(folder);
+    TamsioTest::writeRawPDF(source, TamsioTest::nestedFormsPage(2));
+    PDFCompressor compressor;
+    compressor.pageTimeLimit = std::chrono::seconds(1);
+    auto result = compressor.compress(source, PDFCompressionRequest(PDFCompressionPreset::balanced, std::nullopt, false));
+    EXPECT_EQ(result.pageCount, 1);
+    std::filesystem::remove(result.outputURL);
+}
+
 } // namespace

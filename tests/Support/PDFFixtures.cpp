@@ -102,12 +102,23 @@ void writeRawPDF(const std::filesystem::path& path, const PDFRawPage& page) {
     std::string pageEntries = "/MediaBox " + formatBox(page.mediaBox);
     if (page.cropBox) pageEntries += " /CropBox " + formatBox(*page.cropBox);
     if (page.rotate) pageEntries += " /Rotate " + std::to_string(page.rotate);
-    const std::vector<std::string> objects{
-        "<< /Type /Catalog /Pages 2 0 R >>",
-        page.danglingSecondPage ? "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>" : "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R " + pageEntries + " /Resources << >> /Contents 4 0 R >>",
-        "<< /Length " + std::to_string(page.content.size()) + " >>\nstream\n" + page.content + "\nendstream",
+    // Objects 1-4 as below; 5 the resources every form shares; the forms from 6 on.
+    std::string formNames;
+    for (std::size_t i = 0; i < page.forms.size(); ++i)
+        formNames += " /F" + std::to_string(i) + " " + std::to_string(6 + i) + " 0 R";
+    auto stream = [](const std::string& dictionary, const std::string& content) {
+        return "<< " + dictionary + "/Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream";
     };
+    std::vector<std::string> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        page.danglingSecondPage ? "<< /Type /Pages /Kids [3 0 R " + std::to_string(6 + page.forms.size()) + " 0 R] /Count 2 >>"
+                                : "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R " + pageEntries + " /Resources 5 0 R /Contents 4 0 R >>",
+        stream("", page.content),
+        "<< /XObject <<" + formNames + " >> >>",
+    };
+    for (const auto& form : page.forms)
+        objects.push_back(stream("/Type /XObject /Subtype /Form /BBox " + formatBox(page.mediaBox) + " /Resources 5 0 R ", form));
     std::string file = "%PDF-1.4\n";
     std::vector<std::size_t> offsets;
     for (std::size_t i = 0; i < objects.size(); ++i) {
@@ -123,6 +134,19 @@ void writeRawPDF(const std::filesystem::path& path, const PDFRawPage& page) {
     file += "trailer\n<< /Size " + std::to_string(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
             std::to_string(xref) + "\n%%EOF\n";
     writeFile(path, file);
+}
+
+PDFRawPage nestedFormsPage(int levels) {
+    auto drawTenTimes = [](int form) {
+        std::string content;
+        for (int i = 0; i < 10; ++i) content += "/F" + std::to_string(form) + " Do ";
+        return content;
+    };
+    PDFRawPage page;
+    page.forms.push_back("0 0 1 rg 10 10 100 100 re f");
+    for (int level = 1; level < levels; ++level) page.forms.push_back(drawTenTimes(level - 1));
+    page.content = drawTenTimes(levels - 1);
+    return page;
 }
 
 std::array<int, 3> RenderedPage::pixel(int x, int y) const {

@@ -29,8 +29,15 @@ struct PDFRawPage {
     std::string content; // the page's content stream, e.g. "1 0 0 rg 0 0 50 50 re f"
     // Lists a second page that points at no object, as a damaged file can.
     bool danglingSecondPage = false;
+    // Form XObjects named /F0, /F1, ... with these content streams; the page and every form may
+    // draw any of them ("/F0 Do").
+    std::vector<std::string> forms{};
 };
 void writeRawPDF(const std::filesystem::path& path, const PDFRawPage& page);
+
+// A page that takes hours to draw in a file of a few kilobytes: forms that each draw the form
+// below them ten times, `levels` deep, the last one a filled square.
+PDFRawPage nestedFormsPage(int levels);
 
 // An 8-bit RGB picture read back from `pdftoppm`.
 struct RenderedPage {
