@@ -5,6 +5,7 @@
 #include "VideoCore/Platform/ImageAtomicWrite.h"
 #include "VideoCore/Platform/ImageEncodingType.h"
 #include "VideoCore/Platform/ImageMetadataFilter.h"
+#include "VideoCore/Platform/NumberFormat.h"
 #include "VideoCore/Platform/TemporaryFiles.h"
 #include "VideoCore/Platform/VipsImageEncoder.h"
 #include "VideoCore/Platform/VipsImageSource.h"
@@ -94,6 +95,18 @@ OutputType chooseOutput(ImageOutputFormat format, const ImageInspection& inspect
 
 std::int64_t byteCount(const VipsImageBuffer& bytes) { return static_cast<std::int64_t>(bytes.size()); }
 
+std::string pixelSizeText(std::int64_t width, std::int64_t height) {
+    return std::to_string(width) + " \u00D7 " + std::to_string(height) + " pixels";
+}
+
+// Refused before a pixel is decoded: a file of a few megabytes can describe gigabytes of pixels.
+ImageCompressionError tooLargeToDecode(const VipsImageSource& source) {
+    std::string detail = "The image is too large to decode in memory (";
+    detail += pixelSizeText(source.storedWidth(), source.storedHeight()) + ", ";
+    detail += formatFixed(static_cast<double>(source.decodedBytes()) / 1e9, 1) + " GB decoded).";
+    return ImageCompressionError::encodeFailed(std::move(detail));
+}
+
 } // namespace
 
 const std::set<std::string, std::less<>>& ImageCompressor::supportedExtensions() {
@@ -135,6 +148,7 @@ ImageCompressionResult ImageCompressor::compress(const std::filesystem::path& so
     auto source = VipsImageSource::open(sourceURL);
     if (!source) throw ImageCompressionError::unreadableImage();
     ImageInspection inspection = inspect(sourceURL, sourceSize, *source);
+    if (!source->fitsInMemory()) throw tooLargeToDecode(*source);
 
     // 2. Decode once, upright, at the size the request asks for.
     std::int64_t longerSide = std::max(inspection.pixelWidth, inspection.pixelHeight);
@@ -216,6 +230,10 @@ VipsImageBuffer ImageCompressor::encodeImage(const VipsDecodedImage& image, Imag
     if (!VipsImageEncoder::canEncode(type))
         throw ImageCompressionError::encodeFailed("Unsupported destination format " +
                                                   std::string(uniformTypeIdentifier(type)));
+    if (!VipsImageEncoder::fitsInMemory(image, type))
+        throw ImageCompressionError::encodeFailed("The image is too large to encode as " +
+                                                  formatLabel(uniformTypeIdentifier(type), {}) + " in memory (" +
+                                                  pixelSizeText(image.width(), image.height()) + ").");
     auto bytes = VipsImageEncoder::encode(image, type, quality, metadata);
     if (!bytes) throw ImageCompressionError::encodeFailed("CGImageDestinationFinalize returned false");
     return std::move(*bytes);

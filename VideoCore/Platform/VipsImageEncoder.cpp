@@ -48,6 +48,20 @@ vips::ImagePtr flattenedOntoWhite(vips::ImagePtr image) {
     return status == 0 ? vips::ImagePtr(flat) : nullptr;
 }
 
+// The encoders' memory per pixel, beyond the decoded image they read. JPEG: the optimised Huffman
+// coding holds every DCT coefficient of the image (2 bytes a sample, 3 samples a pixel when the
+// chroma is kept whole) and the output. PNG: the output, which grows by doubling and for noisy
+// content is about as large as the pixels (so counted as twice a decoded pixel). HEIC: libheif's
+// 8-bit copy and x265's pictures, measured at 11 to 19 bytes a pixel on 1 and 4 megapixels.
+std::int64_t encodingBytesPerPixel(ImageEncodingType type, std::int64_t decodedPixelBytes) {
+    switch (type) {
+    case ImageEncodingType::jpeg: return 8;
+    case ImageEncodingType::png: return 2 * decodedPixelBytes;
+    case ImageEncodingType::heic: return 24;
+    }
+    return 0;
+}
+
 double boundedQuality(double quality) {
     if (!(quality >= 0)) return 0;
     return std::min(quality, 1.0);
@@ -80,6 +94,14 @@ int VipsImageEncoder::heifQuality(double quality) {
     constexpr double offset = -4;
     double mapped = offset + slope * boundedQuality(quality) * 100;
     return std::clamp(static_cast<int>(std::lround(mapped)), 1, 100);
+}
+
+bool VipsImageEncoder::fitsInMemory(const VipsDecodedImage& image, ImageEncodingType type) {
+    VipsImage* pixels = image.handle();
+    // A decoded image is at most maxDecodingBytes, so nothing here comes near overflowing.
+    std::int64_t count = std::int64_t(pixels->Xsize) * pixels->Ysize;
+    std::int64_t pixelBytes = VIPS_IMAGE_SIZEOF_PEL(pixels);
+    return count * (pixelBytes + encodingBytesPerPixel(type, pixelBytes)) <= maxEncodingBytes;
 }
 
 bool VipsImageEncoder::canEncode(ImageEncodingType type) {

@@ -5,6 +5,7 @@
 #include "VideoCore/Platform/VipsDecodedImage.h"
 #include "VideoCore/Platform/VipsImageBuffer.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace VideoCore {
@@ -14,6 +15,12 @@ class VipsImageEncoder {
 public:
     // Whether this build can write the type at all.
     static bool canEncode(ImageEncodingType type);
+
+    // An encoding is refused when the decoded image and the encoder's own memory would pass this
+    // together; with the program itself, one image stays under 2 GB.
+    static constexpr std::int64_t maxEncodingBytes = std::int64_t(1536) << 20;
+    // Whether encoding `image` as `type` stays within maxEncodingBytes, estimated from its size.
+    static bool fitsInMemory(const VipsDecodedImage& image, ImageEncodingType type);
 
     // The encoded bytes, or nothing when the encoder fails. `quality` is the lossy quality 0 ... 1
     // (PNG ignores it). JPEG has no alpha, so a translucent image is flattened onto white first.

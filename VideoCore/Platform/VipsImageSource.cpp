@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,9 +21,9 @@ namespace {
 // ImageMagick is let near a file only when it carries the BMP signature, and then reads it from
 // memory: given a name, ImageMagick would act on prefixes such as "msl:" in it.
 constexpr std::string_view bmpSignature = "BM";
-// A BMP is stored mostly uncompressed, so a file larger than the biggest image we decode (at 32
-// bits per pixel) cannot be one we would accept; it is refused before it is read into memory.
-constexpr std::uintmax_t maxBMPFileBytes = std::uintmax_t(VipsImageSource::maxDecodedPixels) * 4 + (1 << 20);
+// A BMP is stored mostly uncompressed, so a file larger than the biggest image we decode cannot
+// be one we would accept; it is refused before it is read into memory.
+constexpr std::uintmax_t maxBMPFileBytes = std::uintmax_t(VipsImageSource::maxDecodingBytes) / 5 + (1 << 20);
 constexpr const char* gpsFieldPrefix = "exif-ifd3-";
 // Loader options for decoding: a file that ends early is an error, not an image with a grey
 // bottom. The thumbnail operations pass only their option string on to the loader.
@@ -50,6 +51,18 @@ std::string_view loaderName(VipsImage* image) {
     if (vips_image_get_typeof(image, VIPS_META_LOADER) && vips_image_get_string(image, VIPS_META_LOADER, &loader) == 0)
         return loader;
     return {};
+}
+
+// The peak memory of a decoding, as a multiple of the image's decoded bytes at full size. Measured
+// on 16 and 64 megapixel images with the encodings' share taken out: the decoded copy, plus
+// for most loaders about as much again (a progressive JPEG's coefficients, libvips's float
+// buffers when a 16-bit image with alpha is shrunk). The HEIF decoder holds the whole image
+// twice more (its planes and its converted copy); ImageMagick keeps every pixel at 16 bits per
+// channel with alpha next to the file it read.
+int decodingPeakFactor(std::string_view typeIdentifier) {
+    if (typeIdentifier == "public.heic" || typeIdentifier == "public.avif") return 3;
+    if (typeIdentifier == "com.microsoft.bmp") return 5;
+    return 2;
 }
 
 std::string typeIdentifierFor(VipsImage* image) {
@@ -232,12 +245,23 @@ int VipsImageSource::storedHeight() const noexcept { return header_->Ysize; }
 
 bool VipsImageSource::hasAlpha() const noexcept { return vips_image_hasalpha(header_.get()); }
 
-bool VipsImageSource::withinPixelLimit() const noexcept {
-    return std::int64_t(storedWidth()) * storedHeight() <= maxDecodedPixels;
+std::int64_t VipsImageSource::decodedBytes() const noexcept {
+    // Sides are at most 10,000,000 and a pixel at most 65,535 bands of 16 bytes: the product
+    // can pass 2^63, so it saturates.
+    std::int64_t pixels = std::int64_t(storedWidth()) * storedHeight();
+    std::int64_t pixelBytes = std::int64_t(header_->Bands) * static_cast<std::int64_t>(vips_format_sizeof(header_->BandFmt));
+    if (pixelBytes <= 0) return 0;
+    if (pixels > std::numeric_limits<std::int64_t>::max() / pixelBytes) return std::numeric_limits<std::int64_t>::max();
+    return pixels * pixelBytes;
+}
+
+bool VipsImageSource::fitsInMemory() const noexcept {
+    std::int64_t pixels = std::int64_t(storedWidth()) * storedHeight();
+    return pixels <= maxDecodedPixels && decodedBytes() <= maxDecodingBytes / decodingPeakFactor(typeIdentifier_);
 }
 
 std::optional<VipsDecodedImage> VipsImageSource::createThumbnail(std::int64_t maxPixelSize) const {
-    if (!withinPixelLimit() || maxPixelSize < 1) return std::nullopt;
+    if (!fitsInMemory() || maxPixelSize < 1) return std::nullopt;
     // libvips bounds sizes to 10,000,000; a larger limit never shrinks anything either way.
     int size = static_cast<int>(std::min<std::int64_t>(maxPixelSize, VIPS_MAX_COORD));
     return decodeIntoMemory([&]() -> VipsImage* {
@@ -256,7 +280,7 @@ std::optional<VipsDecodedImage> VipsImageSource::createThumbnail(std::int64_t ma
 }
 
 std::optional<VipsDecodedImage> VipsImageSource::createImage() const {
-    if (!withinPixelLimit()) return std::nullopt;
+    if (!fitsInMemory()) return std::nullopt;
     // Read front to back: with random access the loader would first copy the whole file on
     // libvips's worker threads, also when the decoding is redone on one thread.
     return decodeIntoMemory([&]() -> VipsImage* {

@@ -23,6 +23,9 @@ public:
     // bounding a decoded 8-bit RGBA bitmap to 1.6 GB; a small file that declares more (a
     // decompression bomb) is refused before a single pixel is decoded.
     static constexpr std::int64_t maxDecodedPixels = 400'000'000;
+    // Decoding is also refused when its peak memory, estimated from the header, would pass this.
+    // With the encoding (bounded on its own) and the program itself, one image stays under 2 GB.
+    static constexpr std::int64_t maxDecodingBytes = std::int64_t(1280) << 20;
 
     // The opened source, or nothing when there is no file at `url`, no accepted loader recognises
     // it or its header cannot be read. Throws SourceFileError when something other than a regular
@@ -36,6 +39,13 @@ public:
     // so a HEIF source always reports 1.
     int orientation() const noexcept { return orientation_; }
     bool hasAlpha() const noexcept;
+    // The bytes of the first image decoded at its stored size and depth: width x height x bands x
+    // bytes per band (8 for a 16-bit RGBA pixel, 12 for a float RGB one).
+    std::int64_t decodedBytes() const noexcept;
+    // Whether decoding stays within maxDecodedPixels and maxDecodingBytes, at any size: the
+    // loaders that cannot shrink while they load pass the whole image through, and some hold all
+    // of it at once.
+    bool fitsInMemory() const noexcept;
     // The image carries location metadata (an EXIF GPS directory).
     bool hasGPS() const noexcept { return hasGPS_; }
     // The uniform type identifier of the loader that opened the file ("public.jpeg",
@@ -57,7 +67,6 @@ private:
     };
 
     VipsImageSource() = default;
-    bool withinPixelLimit() const noexcept;
 
     std::shared_ptr<const SourceFile> file_;
     // Set for a file only ImageMagick reads (BMP); it is loaded from memory, never by name.

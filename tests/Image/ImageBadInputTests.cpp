@@ -72,9 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"TruncatedJPEG", "cut.jpg", truncatedJPEG(1280, 720), true},
         // A picture this small is decoded by a few of libvips's worker threads at once, which could
         // lose the loader's failure on the cut strip and compress it "successfully".
-        BadInputCase{"SmallTruncatedJPEG", "small cut.jpg", truncatedJPEG(96, 64), true},
-        // 21000 x 21000 is 441 megapixels, past the decoding limit, in a file of about 60 KB.
-        BadInputCase{"DecompressionBomb", "bomb.png", [](const auto& f) { makeDecompressionBomb(f, 21000); }, true}),
+        BadInputCase{"SmallTruncatedJPEG", "small cut.jpg", truncatedJPEG(96, 64), true}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(ImageCompressorTest, ADecompressionBombInspectsWithItsDeclaredSize) {

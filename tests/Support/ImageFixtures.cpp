@@ -107,23 +107,79 @@ std::filesystem::path makePDF(const std::filesystem::path& file) {
 }
 
 std::filesystem::path makeDecompressionBomb(const std::filesystem::path& file, int side) {
-    // Every row is a filter byte and ceil(side / 8) bytes of zeros, so the whole stream is zeros
-    // and deflates about a thousandfold.
+    return makeDecompressionBomb(file, side, side, 1, 1);
+}
+
+std::filesystem::path makeDecompressionBomb(const std::filesystem::path& file, int width, int height, int channels,
+                                            int bitsPerSample) {
+    // Every row is a filter byte and zeros, so the whole stream is zeros. A megabyte of them is
+    // deflated once, after a full flush, and that piece repeated: a flush empties the compressor's
+    // window, so the piece comes out the same every time, and gigabytes of pixels take no time to
+    // write. The checksum of n zero bytes is 1 + (n mod 65521) << 16.
     const std::string script = R"(
 import struct, sys, zlib
-side = int(sys.argv[2])
+path, width, height, channels, bits = sys.argv[1], *map(int, sys.argv[2:6])
 def chunk(kind, data):
     return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))
-rows = zlib.compressobj(9)
-row = bytes(1 + (side + 7) // 8)
-idat = b''.join(rows.compress(row) for _ in range(side)) + rows.flush()
-with open(sys.argv[1], 'wb') as f:
+total = (1 + (width * channels * bits + 7) // 8) * height
+block = 1 << 20
+count, rest = divmod(total, block)
+zeros = zlib.compressobj(9)
+idat = b''
+if count:
+    idat = zeros.compress(bytes(block)) + zeros.flush(zlib.Z_FULL_FLUSH)
+if count > 1:
+    idat += (zeros.compress(bytes(block)) + zeros.flush(zlib.Z_FULL_FLUSH)) * (count - 1)
+idat += (zeros.compress(bytes(rest)) + zeros.flush(zlib.Z_FINISH))[:-4] + struct.pack('>I', total % 65521 << 16 | 1)
+colour = {1: 0, 2: 4, 3: 2, 4: 6}[channels]
+with open(path, 'wb') as f:
     f.write(b'\x89PNG\r\n\x1a\n')
-    f.write(chunk(b'IHDR', struct.pack('>IIBBBBB', side, side, 1, 0, 0, 0, 0)))
+    f.write(chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, bits, colour, 0, 0, 0)))
     f.write(chunk(b'IDAT', idat))
     f.write(chunk(b'IEND', b''))
 )";
-    runTool({"/usr/bin/python3", "-c", script, file.string(), std::to_string(side)});
+    runTool({"/usr/bin/python3", "-c", script, file.string(), std::to_string(width), std::to_string(height),
+             std::to_string(channels), std::to_string(bitsPerSample)});
+    return file;
+}
+
+std::filesystem::path makeOversizedHeader(const std::filesystem::path& file, int width, int height) {
+    // vips writes the small image; the sizes in its header are then rewritten in place.
+    const std::string script = R"(
+import os, struct, subprocess, sys
+path, width, height = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+kind = path.rsplit('.', 1)[-1]
+small = path + '.small.v'
+subprocess.run(['vips', 'black', small, '16', '16', '--bands', '3'], check=True)
+if kind == 'tif':
+    subprocess.run(['vips', 'cast', small, path, 'float'], check=True)
+elif kind == 'jpg':
+    subprocess.run(['vips', 'copy', small, path + '[interlace]'], check=True)
+else:
+    subprocess.run(['vips', 'copy', small, path + '[lossless]'], check=True)
+os.remove(small)
+data = bytearray(open(path, 'rb').read())
+if kind == 'tif':
+    # Width, length and rows per strip (one strip, as written) as 32-bit values.
+    order = '<' if data[:2] == b'II' else '>'
+    ifd = struct.unpack(order + 'I', data[4:8])[0]
+    for i in range(struct.unpack(order + 'H', data[ifd:ifd + 2])[0]):
+        at = ifd + 2 + 12 * i
+        value = {256: width, 257: height, 278: height}.get(struct.unpack(order + 'H', data[at:at + 2])[0])
+        if value is not None:
+            data[at + 2:at + 12] = struct.pack(order + 'HII', 4, 1, value)
+elif kind == 'jpg':
+    at = data.index(b'\xff\xc2')  # the progressive frame header
+    data[at + 5:at + 9] = struct.pack('>HH', height, width)
+else:
+    if data[12:16] == b'VP8X':  # the extended header's canvas
+        data[24:30] = (width - 1).to_bytes(3, 'little') + (height - 1).to_bytes(3, 'little')
+    at = data.index(b'VP8L') + 9
+    bits = struct.unpack('<I', data[at:at + 4])[0]
+    data[at:at + 4] = struct.pack('<I', bits & ~0xfffffff | (width - 1) | (height - 1) << 14)
+open(path, 'wb').write(bytes(data))
+)";
+    runTool({"/usr/bin/python3", "-c", script, file.string(), std::to_string(width), std::to_string(height)});
     return file;
 }
 

@@ -57,6 +57,15 @@ std::filesystem::path makePDF(const std::filesystem::path& file);
 // A valid, small PNG that declares a `side` x `side` 1-bit grey image of zeros: a decompression
 // bomb (21000 gives 441 megapixels in about 60 KB).
 std::filesystem::path makeDecompressionBomb(const std::filesystem::path& file, int side);
+// The same of `width` x `height` pixels of `channels` (1 grey, 2 grey and alpha, 3 RGB, 4 RGBA)
+// at `bitsPerSample` (1, 8 or 16): 20000 x 20000 16-bit RGBA, 3.2 GB of pixels, in 3.5 MB.
+std::filesystem::path makeDecompressionBomb(const std::filesystem::path& file, int width, int height, int channels,
+                                            int bitsPerSample);
+
+// A 16 x 16 image whose header declares `width` x `height`, by the name's extension: a
+// progressive JPEG (.jpg), a float RGB TIFF (.tif) or a lossless WebP (.webp). Only the header
+// is sound; the pixels end after the first few.
+std::filesystem::path makeOversizedHeader(const std::filesystem::path& file, int width, int height);
 
 // exiftool's view of a file: group-qualified tag names ("EXIF:GPSLatitude") to values, numbers
 // as numbers (-n).
