@@ -8,12 +8,25 @@ namespace VideoCore {
 
 void PdfBitmap::Destroy::operator()(cairo_surface_t* surface) const noexcept { cairo_surface_destroy(surface); }
 
+namespace {
+
+void checkSurface(cairo_surface_t* surface) {
+    cairo_status_t status = cairo_surface_status(surface);
+    if (status != CAIRO_STATUS_SUCCESS) throw PlatformError(cairo_status_to_string(status), "cairo", status);
+}
+
+} // namespace
+
+PdfBitmap::PdfBitmap(int width, int height)
+    : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height)), width_(width), height_(height) {
+    checkSurface(surface_.get());
+}
+
 PdfBitmap::PdfBitmap(unsigned char* pixels, int width, int height)
     : surface_(cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_RGB24, width, height,
                                                    cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, width))),
       width_(width), height_(height) {
-    cairo_status_t status = cairo_surface_status(surface_.get());
-    if (status != CAIRO_STATUS_SUCCESS) throw PlatformError(cairo_status_to_string(status), "cairo", status);
+    checkSurface(surface_.get());
 }
 
 PdfBitmap::~PdfBitmap() = default;

@@ -10,6 +10,8 @@ namespace VideoCore {
 // drawn into.
 class PdfBitmap {
 public:
+    // Throws PlatformError when the bitmap cannot be allocated.
+    PdfBitmap(int width, int height);
     // A bitmap over memory of the caller's, which holds at least cairo's row stride for `width`
     // times `height` bytes and outlives the bitmap (memory shared with the process that draws).
     // Throws PlatformError when cairo refuses the size.
