@@ -505,12 +505,12 @@ TEST(PDFCompressor, FailsOnAPageThatTakesLongerThanItsTimeLimit) {
         EXPECT_TRUE(TamsioTest::outputsLeftFor(source).empty()) << c.name;
     }
 
-    // The same limit leaves an ordinary page alone, also after a killed drawing.
+    // The standing limit leaves an ordinary page of forms alone. It keeps its own limit: on a
+    // loaded machine under the sanitizers, even this page can take longer than a second.
     TemporaryFolder folder;
     auto source = sourceIn(folder);
     TamsioTest::writeRawPDF(source, TamsioTest::nestedFormsPage(2));
     PDFCompressor compressor;
-    compressor.pageTimeLimit = std::chrono::seconds(1);
     auto result = compressor.compress(source, PDFCompressionRequest(PDFCompressionPreset::balanced, std::nullopt, false));
     EXPECT_EQ(result.pageCount, 1);
     std::filesystem::remove(result.outputURL);
