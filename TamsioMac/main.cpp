@@ -3,6 +3,7 @@
 #include "TamsioMac/Services/DesktopFileRevealer.h"
 #include "TamsioMac/Services/InstanceChannel.h"
 #include "TamsioMac/Services/ThumbnailService.h"
+#include "TamsioMac/Services/WatchFolderService.h"
 #include "TamsioMac/Services/X11/X11WindowPinning.h"
 #include "TamsioMac/Views/FileDialogOpenPanel.h"
 #include "TamsioMac/Views/TamsioMacApp.h"
@@ -77,6 +78,7 @@ int main(int argc, char* argv[]) {
         return std::make_unique<TamsioMac::ClipboardService>(
             QGuiApplication::clipboard(), QString::fromStdString(VideoCore::temporaryDirectory().string()));
     };
+    services.makeWatchFolder = [&scheduler] { return std::make_unique<TamsioMac::WatchFolderService>(scheduler); };
     TamsioMac::FileDialogOpenPanel openPanel;
     TamsioMac::DesktopFileRevealer fileViewer;
     services.openPanel = &openPanel;

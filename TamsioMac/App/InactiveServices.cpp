@@ -20,6 +20,10 @@ private:
 class InactiveFolderWatch final : public FolderWatching {
 public:
     std::optional<QUrl> folderURL(WatchSlot) const override { return std::nullopt; }
+    QUrl detectMacOSScreenshotsFolder() const override { return {}; }
+    void saveFolder(WatchSlot, const QUrl&) override {}
+    bool startWatching(WatchSlot, bool, NewMedia) override { return false; }
+    void stopWatching(WatchSlot) override {}
 };
 
 class InactiveDropShelf final : public DropShelfControl {
