@@ -193,6 +193,19 @@ public:
     void runSampleScreenshotDemo();
     void runSamplePDFDemo();
 
+    // The five-second preview and the automation switches (MacAppStateAutomation.cpp).
+    // Compresses five seconds from the middle of a video item off the GUI thread and shows them
+    // beside the source in the compare sheet; one preview at a time, other kinds are ignored.
+    void runFiveSecondPreview(const CompressionTaskItem& item);
+    // The open panel for a watched folder; a chosen folder is saved and its watch switched on.
+    void chooseScreenCaptureFolder();
+    void chooseCustomWatchFolder();
+    // Each switch may end up off although on was asked for: its flag always tells whether the
+    // watch really runs.
+    void setScreenRecordingAutoShrinkEnabled(bool enabled);
+    void setCustomWatchFolderEnabled(bool enabled);
+    void setClipboardAutoMonitorEnabled(bool enabled);
+
     ClipboardHandling& clipboard() { return *clipboard_; }
     FolderWatching& watchFolder() { return *watchFolder_; }
     const MacAppServices& services() const { return services_; }
@@ -243,6 +256,10 @@ private:
     struct JobResult;
 
     void loadStats();
+    // Where the automations hand their new files: into intake, marked with where they came from.
+    std::function<void(const QUrl&, MediaKind)> newMediaCallback(bool fromClipboard);
+    // Asks for the custom folder and saves the choice; false when the user cancelled.
+    bool askForCustomWatchFolder();
     QList<QPair<QUrl, MediaKind>> expandSupportedMediaFiles(const QList<QUrl>& urls) const;
     void appendItem(const QUrl& url, MediaKind kind, std::optional<DropPresetZone> overridePreset, bool fromWatchFolder,
                     bool fromClipboard, bool fromDropZone);

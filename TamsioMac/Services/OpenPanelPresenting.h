@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <optional>
+
 namespace TamsioMac {
 
 // The modal open panel; the widget layer provides it. One panel cannot pick files and folders at
@@ -14,6 +16,13 @@ public:
     // `extensions` are lower-case, without dots: the files the panel offers.
     virtual QList<QUrl> chooseFiles(const QStringList& extensions) = 0;
     virtual QList<QUrl> chooseFolder() = 0;
+    // One folder for a watch, with `prompt` on the confirming button and `message` as the
+    // panel's question, opening in `startFolder` when there is one. A panel that cannot ask
+    // answers as if cancelled.
+    virtual std::optional<QUrl> chooseWatchFolder(const QString& /*prompt*/, const QString& /*message*/,
+                                                  const std::optional<QUrl>& /*startFolder*/) {
+        return std::nullopt;
+    }
 };
 
 } // namespace TamsioMac

@@ -24,4 +24,19 @@ QList<QUrl> FileDialogOpenPanel::chooseFolder() {
     return folder.isEmpty() ? QList<QUrl>() : QList<QUrl>{folder};
 }
 
+// Qt's own dialog: the desktop's may not show our prompt on its button. Making new folders stays
+// allowed, since a person often wants a fresh one to watch.
+std::optional<QUrl> FileDialogOpenPanel::chooseWatchFolder(const QString& prompt, const QString& message,
+                                                           const std::optional<QUrl>& startFolder) {
+    QFileDialog dialog(parent_, message);
+    dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setLabelText(QFileDialog::Accept, prompt);
+    dialog.setSupportedSchemes({QStringLiteral("file")});
+    if (startFolder) dialog.setDirectoryUrl(*startFolder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty()) return std::nullopt;
+    return dialog.selectedUrls().constFirst();
+}
+
 } // namespace TamsioMac

@@ -13,6 +13,8 @@ public:
     void setParent(QWidget* parent) { parent_ = parent; }
     QList<QUrl> chooseFiles(const QStringList& extensions) override;
     QList<QUrl> chooseFolder() override;
+    std::optional<QUrl> chooseWatchFolder(const QString& prompt, const QString& message,
+                                          const std::optional<QUrl>& startFolder) override;
 
 private:
     QPointer<QWidget> parent_;

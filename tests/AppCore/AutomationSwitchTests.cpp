@@ -1,0 +1,264 @@
+// The three automation switches of the state, with fake watchers, clipboard and open panel: what
+// each switch starts, shows and reports, and where the files they find go.
+#include "AppSupport/FakeServices.h"
+#include "Support/TemporaryFolder.h"
+#include "TamsioMac/App/MacAppState.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace TamsioMac;
+using TamsioTest::FakeServices;
+namespace fs = std::filesystem;
+
+namespace {
+
+QUrl urlOf(const fs::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+
+// What the fakes were asked, shared with the test since the state owns the fakes themselves.
+struct WatchRecord {
+    std::optional<QUrl> folders[2];
+    bool startSucceeds = true;
+    QList<QPair<WatchSlot, bool>> starts; // slot, only screen captures
+    QList<WatchSlot> stops;
+    QList<QPair<WatchSlot, QUrl>> saves;
+    FolderWatching::NewMedia callbacks[2];
+    ClipboardHandling::DetectedMedia clipboardCallback;
+    int clipboardStarts = 0;
+    int clipboardStops = 0;
+};
+
+class FakeWatchers final : public FolderWatching {
+public:
+    explicit FakeWatchers(WatchRecord& record) : record_(record) {}
+    std::optional<QUrl> folderURL(WatchSlot slot) const override { return record_.folders[int(slot)]; }
+    QUrl detectMacOSScreenshotsFolder() const override { return QUrl::fromLocalFile(QStringLiteral("/home/u/Pictures")); }
+    void saveFolder(WatchSlot slot, const QUrl& url) override {
+        record_.saves.append({slot, url});
+        record_.folders[int(slot)] = url;
+    }
+    bool startWatching(WatchSlot slot, bool onlyScreenCaptures, NewMedia onNewMedia) override {
+        record_.starts.append({slot, onlyScreenCaptures});
+        if (!record_.startSucceeds || !record_.folders[int(slot)]) return false;
+        record_.callbacks[int(slot)] = std::move(onNewMedia);
+        return true;
+    }
+    void stopWatching(WatchSlot slot) override { record_.stops.append(slot); }
+
+private:
+    WatchRecord& record_;
+};
+
+class FakeClipboard final : public ClipboardHandling {
+public:
+    explicit FakeClipboard(WatchRecord& record) : record_(record) {}
+    ClipboardWatchFilter filter() const override { return {}; }
+    void setFilter(const ClipboardWatchFilter&) override {}
+    void copyCompressedFile(const QUrl&, MediaKind) override {}
+    void startMonitoring(DetectedMedia onDetectedMedia) override {
+        ++record_.clipboardStarts;
+        record_.clipboardCallback = std::move(onDetectedMedia);
+    }
+    void stopMonitoring() override { ++record_.clipboardStops; }
+
+private:
+    WatchRecord& record_;
+};
+
+struct PanelRequest {
+    QString prompt, message;
+    std::optional<QUrl> startFolder;
+};
+
+class ScriptedOpenPanel final : public OpenPanelPresenting {
+public:
+    QList<QUrl> chooseFiles(const QStringList&) override { return {}; }
+    QList<QUrl> chooseFolder() override { return {}; }
+    std::optional<QUrl> chooseWatchFolder(const QString& prompt, const QString& message,
+                                          const std::optional<QUrl>& startFolder) override {
+        requests.append({prompt, message, startFolder});
+        return answer;
+    }
+    QList<PanelRequest> requests;
+    std::optional<QUrl> answer;
+};
+
+class AutomationSwitchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        preferences = TamsioTest::clearedPreferences();
+        auto services = fakes.services();
+        services.makeWatchFolder = [this] { return std::make_unique<FakeWatchers>(record); };
+        services.makeClipboard = [this] { return std::make_unique<FakeClipboard>(record); };
+        services.openPanel = &panel;
+        state = std::make_unique<MacAppState>(services);
+        fakes.analytics.events.clear();
+    }
+
+    // The "automation_toggled" events sent, as feature and flag.
+    QList<QPair<QString, bool>> toggles() const {
+        QList<QPair<QString, bool>> found;
+        for (const auto& [event, properties] : fakes.analytics.events)
+            if (event == QLatin1String("automation_toggled"))
+                found.append({properties.value(QStringLiteral("feature")).toString(),
+                              properties.value(QStringLiteral("enabled")).toBool()});
+        return found;
+    }
+
+    TamsioTest::TemporaryFolder root;
+    FakeServices fakes;
+    WatchRecord record;
+    ScriptedOpenPanel panel;
+    std::unique_ptr<QSettings> preferences;
+    std::unique_ptr<MacAppState> state;
+};
+
+using Toggles = QList<QPair<QString, bool>>;
+
+TEST_F(AutomationSwitchTest, TheScreenshotSwitchNamesItsFolderWhenOnAndOnlyReportsWhenOff) {
+    record.folders[0] = QUrl::fromLocalFile(QStringLiteral("/home/u/Pictures/Screenshots"));
+    state->setScreenRecordingAutoShrinkEnabled(true);
+    EXPECT_TRUE(state->isScreenRecordingAutoShrinkEnabled());
+    EXPECT_EQ(record.starts, (QList<QPair<WatchSlot, bool>>{{WatchSlot::screenCaptures, true}}));
+    EXPECT_EQ(state->bannerNotice(), QStringLiteral("Watching Screenshots for new screenshots."));
+    EXPECT_EQ(toggles(), (Toggles{{QStringLiteral("screen_captures"), true}}));
+
+    state->setBannerNotice(std::nullopt);
+    state->setScreenRecordingAutoShrinkEnabled(false);
+    EXPECT_FALSE(state->isScreenRecordingAutoShrinkEnabled());
+    EXPECT_EQ(record.stops, QList<WatchSlot>{WatchSlot::screenCaptures});
+    EXPECT_EQ(state->bannerNotice(), std::nullopt);
+    EXPECT_EQ(toggles(), (Toggles{{QStringLiteral("screen_captures"), true}, {QStringLiteral("screen_captures"), false}}));
+}
+
+TEST_F(AutomationSwitchTest, AScreenshotFolderThatCannotBeWatchedLeavesTheSwitchOffSilently) {
+    record.folders[0] = QUrl::fromLocalFile(QStringLiteral("/gone"));
+    record.startSucceeds = false;
+    state->setScreenRecordingAutoShrinkEnabled(true);
+    EXPECT_FALSE(state->isScreenRecordingAutoShrinkEnabled());
+    EXPECT_EQ(state->bannerNotice(), std::nullopt);
+    EXPECT_TRUE(toggles().isEmpty());
+}
+
+TEST_F(AutomationSwitchTest, ChoosingAScreenshotFolderStartsInTheDetectedOneAndRestartsTheWatch) {
+    record.folders[0] = QUrl::fromLocalFile(QStringLiteral("/home/u/Pictures"));
+    state->setScreenRecordingAutoShrinkEnabled(true);
+
+    panel.answer = std::nullopt;
+    state->chooseScreenCaptureFolder();
+    ASSERT_EQ(panel.requests.size(), 1);
+    EXPECT_EQ(panel.requests[0].prompt, QStringLiteral("Choose"));
+    EXPECT_EQ(panel.requests[0].message, QStringLiteral("Choose the folder your screenshots are saved in"));
+    EXPECT_EQ(panel.requests[0].startFolder, QUrl::fromLocalFile(QStringLiteral("/home/u/Pictures")));
+    EXPECT_TRUE(record.saves.isEmpty());
+    EXPECT_EQ(record.starts.size(), 1);
+
+    const QUrl chosen = QUrl::fromLocalFile(QStringLiteral("/home/u/Captures"));
+    panel.answer = chosen;
+    state->chooseScreenCaptureFolder();
+    EXPECT_EQ(record.saves, (QList<QPair<WatchSlot, QUrl>>{{WatchSlot::screenCaptures, chosen}}));
+    EXPECT_EQ(record.starts.size(), 2);
+    EXPECT_TRUE(state->isScreenRecordingAutoShrinkEnabled());
+    EXPECT_EQ(state->bannerNotice(), QStringLiteral("Watching Captures for new screenshots."));
+}
+
+TEST_F(AutomationSwitchTest, TheCustomSwitchAsksForAFolderWhenItHasNone) {
+    // Cancelled: the switch stays off, nothing is watched or sent.
+    state->setCustomWatchFolderEnabled(true);
+    ASSERT_EQ(panel.requests.size(), 1);
+    EXPECT_EQ(panel.requests[0].prompt, QStringLiteral("Choose"));
+    EXPECT_EQ(panel.requests[0].message, QStringLiteral("Choose a folder to watch"));
+    EXPECT_EQ(panel.requests[0].startFolder, std::nullopt);
+    EXPECT_FALSE(state->isCustomWatchFolderEnabled());
+    EXPECT_TRUE(record.starts.isEmpty());
+    EXPECT_TRUE(toggles().isEmpty());
+
+    const QUrl chosen = QUrl::fromLocalFile(QStringLiteral("/home/u/Inbox"));
+    panel.answer = chosen;
+    state->setCustomWatchFolderEnabled(true);
+    EXPECT_EQ(record.saves, (QList<QPair<WatchSlot, QUrl>>{{WatchSlot::customFolder, chosen}}));
+    EXPECT_EQ(record.starts, (QList<QPair<WatchSlot, bool>>{{WatchSlot::customFolder, false}}));
+    EXPECT_TRUE(state->isCustomWatchFolderEnabled());
+    EXPECT_EQ(state->bannerNotice(), std::nullopt);
+    EXPECT_EQ(toggles(), (Toggles{{QStringLiteral("custom_folder"), true}}));
+
+    // With a folder the panel is not shown again; a folder that cannot be watched is reported off.
+    record.startSucceeds = false;
+    state->setCustomWatchFolderEnabled(true);
+    EXPECT_EQ(panel.requests.size(), 2);
+    EXPECT_FALSE(state->isCustomWatchFolderEnabled());
+    EXPECT_EQ(toggles().last(), qMakePair(QStringLiteral("custom_folder"), false));
+
+    state->setCustomWatchFolderEnabled(false);
+    EXPECT_EQ(record.stops, QList<WatchSlot>{WatchSlot::customFolder});
+    EXPECT_EQ(toggles().size(), 3);
+}
+
+TEST_F(AutomationSwitchTest, ChoosingACustomFolderSavesItAndSwitchesOn) {
+    state->chooseCustomWatchFolder();
+    EXPECT_TRUE(record.saves.isEmpty());
+    EXPECT_FALSE(state->isCustomWatchFolderEnabled());
+
+    panel.answer = QUrl::fromLocalFile(QStringLiteral("/home/u/Inbox"));
+    state->chooseCustomWatchFolder();
+    EXPECT_EQ(panel.requests.size(), 2); // asked once per choice, not again by the switch
+    EXPECT_TRUE(state->isCustomWatchFolderEnabled());
+}
+
+TEST_F(AutomationSwitchTest, TheClipboardSwitchStartsAndStopsTheWatch) {
+    state->setClipboardAutoMonitorEnabled(true);
+    EXPECT_EQ(record.clipboardStarts, 1);
+    EXPECT_TRUE(state->isClipboardAutoMonitorEnabled());
+    state->setClipboardAutoMonitorEnabled(false);
+    EXPECT_EQ(record.clipboardStops, 1);
+    EXPECT_FALSE(state->isClipboardAutoMonitorEnabled());
+    EXPECT_EQ(toggles(),
+              (Toggles{{QStringLiteral("clipboard_watch"), true}, {QStringLiteral("clipboard_watch"), false}}));
+}
+
+// A file found by a watcher or on the clipboard is queued like a drop, marked with its source;
+// the kind is found again from its name.
+TEST_F(AutomationSwitchTest, FoundFilesEnterTheQueueMarkedWithTheirSource) {
+    const fs::path screenshot = root / "Screenshot.png";
+    const fs::path inbox = root / "inbox.mov";
+    const fs::path copied = root / "copied.pdf";
+    for (const auto& file : {screenshot, inbox, copied}) TamsioTest::writeFile(file, "content");
+    record.folders[0] = urlOf(root.path());
+    record.folders[1] = urlOf(root.path());
+    state->setScreenRecordingAutoShrinkEnabled(true);
+    state->setCustomWatchFolderEnabled(true);
+    state->setClipboardAutoMonitorEnabled(true);
+
+    record.callbacks[0](urlOf(screenshot), MediaKind::video);
+    record.callbacks[1](urlOf(inbox), MediaKind::image);
+    record.clipboardCallback(urlOf(copied), MediaKind::image);
+
+    const auto& items = state->items();
+    ASSERT_EQ(items.size(), 3);
+    struct Expected {
+        QString name;
+        MediaKind kind;
+        bool fromWatchFolder, fromClipboard;
+    };
+    const Expected expected[] = {{QStringLiteral("copied.pdf"), MediaKind::pdf, false, true},
+                                 {QStringLiteral("inbox.mov"), MediaKind::video, true, false},
+                                 {QStringLiteral("Screenshot.png"), MediaKind::image, true, false}};
+    for (int index = 0; index < 3; ++index) {
+        SCOPED_TRACE(expected[index].name.toStdString());
+        EXPECT_EQ(items[index].fileName, expected[index].name);
+        EXPECT_EQ(items[index].mediaKind, expected[index].kind);
+        EXPECT_EQ(items[index].isFromWatchFolder, expected[index].fromWatchFolder);
+        EXPECT_EQ(items[index].isFromClipboard, expected[index].fromClipboard);
+        EXPECT_FALSE(items[index].isFromDropZone);
+        EXPECT_EQ(items[index].overrideDropPreset, std::nullopt);
+    }
+    state->cancelQueue();
+
+    // A callback that outlives the state does nothing.
+    const auto late = record.callbacks[1];
+    state.reset();
+    late(urlOf(inbox), MediaKind::video);
+}
+
+} // namespace
