@@ -203,7 +203,8 @@ TEST_F(MainWorkspace, EveryControlHasANameAndTakesTheKeyboard) {
     EXPECT_EQ(picked, QStringLiteral("HEVC"));
     picked.clear();
     QTest::keyClick(chip, Qt::Key_Return);
-    QTest::qWait(200); // animateClick releases after a short while
+    // Return animates the click and releases it on a timer, which a loaded machine delays.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !picked.isEmpty(); }, 10000));
     EXPECT_EQ(picked, QStringLiteral("HEVC"));
 }
 
