@@ -17,6 +17,9 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -34,6 +37,21 @@ QUrl eventsURL(QUrl base)
         path += QLatin1Char('/');
     base.setPath(path + QLatin1String("v1/events"));
     return base;
+}
+
+struct Bucket {
+    double below;
+    const char* label;
+};
+constexpr double unbounded = std::numeric_limits<double>::infinity();
+
+// The label of the first bucket whose bound lies above the value; the last one is unbounded.
+QString bucketLabel(double value, std::initializer_list<Bucket> buckets)
+{
+    for (const Bucket& bucket : buckets)
+        if (value < bucket.below)
+            return QString::fromLatin1(bucket.label);
+    return QString::fromLatin1(std::prev(buckets.end())->label);
 }
 
 QUrl captureURL(QUrl host)
@@ -131,15 +149,8 @@ void AnalyticsService::post(const QUrl& url, const QByteArray& body)
 QString AnalyticsService::sizeBucketMB(std::int64_t bytes)
 {
     const double megabytes = static_cast<double>(bytes) / 1'000'000.0;
-    if (megabytes < 1)
-        return QStringLiteral("<1MB");
-    if (megabytes < 10)
-        return QStringLiteral("1-10MB");
-    if (megabytes < 50)
-        return QStringLiteral("10-50MB");
-    if (megabytes < 200)
-        return QStringLiteral("50-200MB");
-    return QStringLiteral("200MB+");
+    return bucketLabel(megabytes, {{1, "<1MB"}, {10, "1-10MB"}, {50, "10-50MB"}, {200, "50-200MB"},
+                                   {unbounded, "200MB+"}});
 }
 
 QString AnalyticsService::savedPercentBucket(std::int64_t original, std::int64_t compressed)
@@ -150,11 +161,5 @@ QString AnalyticsService::savedPercentBucket(std::int64_t original, std::int64_t
     const std::int64_t saved = original - std::clamp<std::int64_t>(compressed, 0, original);
     // Multiplying first keeps whole percentages exact at the bucket edges.
     const double percent = static_cast<double>(saved) * 100.0 / static_cast<double>(original);
-    if (percent < 20)
-        return QStringLiteral("0-20%");
-    if (percent < 50)
-        return QStringLiteral("20-50%");
-    if (percent < 80)
-        return QStringLiteral("50-80%");
-    return QStringLiteral("80%+");
+    return bucketLabel(percent, {{20, "0-20%"}, {50, "20-50%"}, {80, "50-80%"}, {unbounded, "80%+"}});
 }
