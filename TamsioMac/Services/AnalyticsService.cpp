@@ -1,5 +1,6 @@
 #include "TamsioMac/Services/AnalyticsService.h"
 
+#include "TamsioMac/App/AppPreferences.h"
 #include "TamsioMac/Services/TamsioBackendConfig.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSettings>
 #include <QSysInfo>
 #include <QTimer>
 #include <QUuid>
@@ -20,6 +20,8 @@
 #include <initializer_list>
 #include <iterator>
 #include <limits>
+
+namespace TamsioMac {
 
 namespace {
 
@@ -39,6 +41,14 @@ QUrl eventsURL(QUrl base)
     return base;
 }
 
+QUrl captureURL(QUrl host)
+{
+    host.setPath(QStringLiteral("/capture/"));
+    host.setQuery(QString());
+    host.setFragment(QString());
+    return host;
+}
+
 struct Bucket {
     double below;
     const char* label;
@@ -54,14 +64,6 @@ QString bucketLabel(double value, std::initializer_list<Bucket> buckets)
     return QString::fromLatin1(std::prev(buckets.end())->label);
 }
 
-QUrl captureURL(QUrl host)
-{
-    host.setPath(QStringLiteral("/capture/"));
-    host.setQuery(QString());
-    host.setFragment(QString());
-    return host;
-}
-
 } // namespace
 
 AnalyticsService& AnalyticsService::shared()
@@ -75,22 +77,22 @@ AnalyticsService& AnalyticsService::shared()
 AnalyticsService::AnalyticsService(QNetworkAccessManager* network, QObject* parent)
     : QObject(parent), network(network)
 {
-    QSettings settings;
+    const auto preferences = openPreferences();
     // Absent means on; reading the default does not store it.
-    enabled = settings.contains(enabledPreference) ? settings.value(enabledPreference).toBool() : true;
-    installId = settings.value(distinctIdPreference).toString();
+    enabled = preferences->value(enabledPreference, true).toBool();
+    installId = preferences->value(distinctIdPreference).toString();
     if (installId.isEmpty()) {
         installId = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-        settings.setValue(distinctIdPreference, installId);
-        settings.sync();
+        preferences->setValue(distinctIdPreference, installId);
+        preferences->sync();
     }
 }
 
 void AnalyticsService::setIsEnabled(bool isEnabled)
 {
-    QSettings settings;
-    settings.setValue(enabledPreference, isEnabled);
-    settings.sync();
+    const auto preferences = openPreferences();
+    preferences->setValue(enabledPreference, isEnabled);
+    preferences->sync();
     if (isEnabled == enabled)
         return;
     enabled = isEnabled;
@@ -163,3 +165,5 @@ QString AnalyticsService::savedPercentBucket(std::int64_t original, std::int64_t
     const double percent = static_cast<double>(saved) * 100.0 / static_cast<double>(original);
     return bucketLabel(percent, {{20, "0-20%"}, {50, "20-50%"}, {80, "50-80%"}, {unbounded, "80%+"}});
 }
+
+} // namespace TamsioMac

@@ -10,10 +10,12 @@
 
 class QNetworkAccessManager;
 
+namespace TamsioMac {
+
 // Sends anonymous usage events, fire and forget, to the configured backend (TamsioBackendConfig).
 // Lives on the GUI thread: track() builds the event there and hands the post to the network
 // layer, which sends it off the thread; responses and errors are dropped unread.
-class AnalyticsService final : public QObject, public AnalyticsTracking {
+class AnalyticsService final : public QObject, public ::AnalyticsTracking {
     Q_OBJECT
     Q_PROPERTY(bool isEnabled READ isEnabled WRITE setIsEnabled NOTIFY isEnabledChanged)
 
@@ -48,3 +50,5 @@ private:
     QString installId;
     QNetworkAccessManager* network;
 };
+
+} // namespace TamsioMac

@@ -1,5 +1,7 @@
 #include "TamsioMac/Services/TamsioBackendConfig.h"
 
+#include "TamsioMac/App/AppPreferences.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +12,8 @@
 #ifndef TAMSIO_BUILD_NUMBER
 #define TAMSIO_BUILD_NUMBER "1"
 #endif
+
+namespace TamsioMac {
 
 namespace {
 
@@ -32,7 +36,7 @@ QStringList& configurationFileOverride()
 
 std::optional<QString> preference(const char* key)
 {
-    const QString value = QSettings().value(key).toString().trimmed();
+    const QString value = openPreferences()->value(key).toString().trimmed();
     if (value.isEmpty())
         return std::nullopt;
     return value;
@@ -127,3 +131,5 @@ bool TamsioBackendConfig::isAcceptableDestination(const QUrl& url)
     return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 ||
            QHostAddress(host).isLoopback();
 }
+
+} // namespace TamsioMac

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace TamsioMac {
+
 // Where usage events may go and what the app calls itself in them. Every value is read anew on
 // each call, so a preference written while the app runs counts from the next event on.
 //
@@ -34,3 +36,5 @@ public:
     // Usage events never travel in the clear: https only, or http to this machine.
     static bool isAcceptableDestination(const QUrl& url);
 };
+
+} // namespace TamsioMac

@@ -1,3 +1,4 @@
+#include "TamsioMac/App/AppPreferences.h"
 #include "TamsioMac/Services/AnalyticsService.h"
 #include "TamsioMac/Services/TamsioBackendConfig.h"
 
@@ -26,6 +27,9 @@
 #include <vector>
 
 namespace {
+
+using TamsioMac::AnalyticsService;
+using TamsioMac::TamsioBackendConfig;
 
 constexpr auto enabledPreference = "tamsio.mac.analyticsEnabled";
 constexpr auto distinctIdPreference = "tamsio.mac.analyticsDistinctId";
@@ -130,9 +134,9 @@ bool waitUntil(const std::function<bool()>& done)
 
 void setPreference(const char* key, const QVariant& value)
 {
-    QSettings settings;
-    settings.setValue(key, value);
-    settings.sync();
+    const auto preferences = TamsioMac::openPreferences();
+    preferences->setValue(key, value);
+    preferences->sync();
 }
 
 QJsonObject jsonObject(const QByteArray& body)
@@ -144,7 +148,7 @@ class AnalyticsServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QSettings().clear();
+        TamsioMac::openPreferences()->clear();
         ASSERT_TRUE(scratch.isValid());
         configFile = scratch.filePath(QStringLiteral("backend.conf"));
         TamsioBackendConfig::setConfigurationFiles({configFile});
@@ -155,7 +159,7 @@ protected:
     {
         TamsioBackendConfig::setConfigurationFiles({});
         QCoreApplication::setApplicationVersion(QString());
-        QSettings().clear();
+        TamsioMac::openPreferences()->clear();
     }
 
     void writeConfigFile(const QByteArray& text)
@@ -179,7 +183,7 @@ protected:
     void expectOnlySentinelArrives(AnalyticsService& service, const RecordingNetwork& network)
     {
         EXPECT_EQ(network.requests, 0);
-        QSettings().clear();
+        TamsioMac::openPreferences()->clear();
         setPreference(apiBaseURLPreference, server.url());
         service.setIsEnabled(true);
         service.track(QStringLiteral("sentinel"));
@@ -284,7 +288,7 @@ TEST_F(AnalyticsServiceTest, MissingSwitchMeansOnAndStaysUnstored)
     setPreference(apiBaseURLPreference, server.url());
     AnalyticsService service;
     EXPECT_TRUE(service.isEnabled());
-    EXPECT_FALSE(QSettings().contains(enabledPreference));
+    EXPECT_FALSE(TamsioMac::openPreferences()->contains(enabledPreference));
     EXPECT_EQ(trackAndReceive(service, "app_launched", {}, 1).path, "/v1/events");
 }
 
@@ -300,7 +304,7 @@ TEST_F(AnalyticsServiceTest, SwitchOffIsStoredAndOpensNoConnection)
     service.setIsEnabled(false);
     service.setIsEnabled(false);
     EXPECT_EQ(changes, 1);
-    EXPECT_FALSE(QSettings().value(enabledPreference, true).toBool());
+    EXPECT_FALSE(TamsioMac::openPreferences()->value(enabledPreference, true).toBool());
     EXPECT_FALSE(AnalyticsService().isEnabled());
 
     service.track(QStringLiteral("compress_completed"), {{"kind", "video"}});
@@ -329,7 +333,7 @@ TEST_F(AnalyticsServiceTest, NothingUsableConfiguredOpensNoConnection)
     AnalyticsService service(&network);
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        QSettings().clear();
+        TamsioMac::openPreferences()->clear();
         for (const auto& [key, value] : row.preferences)
             setPreference(key, value);
         writeConfigFile(row.configFile);
@@ -347,13 +351,13 @@ TEST_F(AnalyticsServiceTest, InstallIdentifierIsAStoredUpperCaseUuid)
                     .match(first)
                     .hasMatch())
         << first.toStdString();
-    EXPECT_EQ(QSettings().value(distinctIdPreference).toString(), first);
+    EXPECT_EQ(TamsioMac::openPreferences()->value(distinctIdPreference).toString(), first);
     EXPECT_EQ(AnalyticsService().distinctId(), first);
 
-    QSettings().remove(distinctIdPreference);
+    TamsioMac::openPreferences()->remove(distinctIdPreference);
     const QString second = AnalyticsService().distinctId();
     EXPECT_NE(second, first);
-    EXPECT_EQ(QSettings().value(distinctIdPreference).toString(), second);
+    EXPECT_EQ(TamsioMac::openPreferences()->value(distinctIdPreference).toString(), second);
 }
 
 struct DestinationCase {
@@ -367,7 +371,7 @@ class BackendConfigTest : public AnalyticsServiceTest {
 protected:
     void configure(const char* preferenceKey, const char* fileKey, const DestinationCase& row)
     {
-        QSettings().clear();
+        TamsioMac::openPreferences()->clear();
         if (row.preference)
             setPreference(preferenceKey, *row.preference);
         writeConfigFile(row.fileValue ? "[General]\n" + QByteArray(fileKey) + "=" + *row.fileValue + "\n"
