@@ -324,7 +324,7 @@ TEST_F(AnalyticsServiceTest, NothingUsableConfiguredOpensNoConnection)
         {"HostWithoutKey", {{postHogHostPreference, server.url()}}, {}},
         {"UnfilledFile", {}, "[General]\nTamsioAPIBaseURL=https://YOUR_BACKEND/\n"
                              "TamsioPostHogAPIKey=YOUR_KEY\nTamsioPostHogHost=" + server.url().toUtf8() + "\n"},
-        {"ShippedFile", {}, "; Nothing is sent until a destination is filled in.\n[General]\n"},
+        {"CommentedOutAsShipped", {}, "[General]\n;TamsioAPIBaseURL=" + server.url().toUtf8() + "\n"},
         {"PlainHttpBackend", {{apiBaseURLPreference, "http://example.invalid/"}}, {}},
         {"PlainHttpCaptureHost",
          {{postHogKeyPreference, "phc_project"}, {postHogHostPreference, "http://10.0.0.1:8000"}}, {}},
