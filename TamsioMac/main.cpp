@@ -1,4 +1,5 @@
 #include "TamsioMac/App/PrivateTemporaryFolder.h"
+#include "TamsioMac/Services/AnalyticsService.h"
 #include "TamsioMac/Services/ClipboardService.h"
 #include "TamsioMac/Services/DesktopFileRevealer.h"
 #include "TamsioMac/Services/InstanceChannel.h"
@@ -73,6 +74,7 @@ int main(int argc, char* argv[]) {
     auto services = TamsioMac::MacAppServices::inactive();
     services.windows = &windows;
     services.thumbnails = &TamsioMac::ThumbnailService::shared();
+    services.analytics = &TamsioMac::AnalyticsService::shared();
     // Copied pictures are saved where the engine keeps its temporary files: the app's private folder.
     services.makeClipboard = [] {
         return std::make_unique<TamsioMac::ClipboardService>(
