@@ -33,6 +33,7 @@ constexpr SymbolSource symbolSources[] = {
     {"info.circle.fill", nullptr},
     {"xmark", "window-close-symbolic"},
     {"arrow.down.circle.fill", nullptr},
+    {"square.and.arrow.down", nullptr},
     {"square.and.arrow.down.on.square", nullptr},
     {"plus", "list-add-symbolic"},
     {"film.fill", "video-x-generic-symbolic"},
