@@ -93,8 +93,8 @@ const QHash<QString, QString>& table() {
         // Menu-bar popover
         {"menubar.drop_hint", "Drop files here"},
         {"menubar.drop_sub", "or click to choose"},
-        {"menubar.open_workspace", "Open Main Window"},
-        {"menubar.quit", "Quit Tamsio"},
+        {"menubar.open_workspace", "Open Window"},
+        {"menubar.quit", "Quit"},
         {"menubar.recent", "Recent"},
         // Automation
         {"auto.clipboard_watch", "Watch the Clipboard"},

@@ -62,6 +62,7 @@ TamsioMacApp::TamsioMacApp(MacAppServices services, DelayScheduler& scheduler, Q
 
 TamsioMacApp::~TamsioMacApp() {
     qApp->removeEventFilter(this);
+    delete popover_;
     delete settingsWindow_;
     delete mainWindow_;
 }
@@ -104,8 +105,12 @@ void TamsioMacApp::buildTrayIcon() {
             [this] { delegate_->handleReopen(); });
     connect(menu->addAction(localized(u"menubar.quit")), &QAction::triggered, this, [this] { quit(); });
     trayIcon_->setContextMenu(menu);
+    popover_ = new MenuBarPopoverView(
+        *state_, MenuBarPopoverActions::forState(
+                     *state_, [this] { delegate_->handleReopen(); }, [this] { showSettingsWindow(); },
+                     [this] { toggleDropShelf(); }, [this] { quit(); }));
     connect(trayIcon_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) delegate_->handleReopen();
+        if (reason == QSystemTrayIcon::Trigger) showPopover();
     });
     connect(state_.get(), &MacAppState::isProcessingQueueChanged, this, &TamsioMacApp::updateTrayIcon);
     updateTrayIcon();
@@ -124,6 +129,10 @@ void TamsioMacApp::showMainWindow() {
     mainWindow_->show();
     mainWindow_->raise();
     mainWindow_->activateWindow();
+}
+
+void TamsioMacApp::showPopover() {
+    if (popover_) popover_->popUp(trayIcon_ ? trayIcon_->geometry() : QRect());
 }
 
 void TamsioMacApp::showSettingsWindow() {

@@ -4,6 +4,7 @@
 #include "TamsioMac/App/MacAppState.h"
 #include "TamsioMac/App/TamsioAppDelegate.h"
 #include "TamsioMac/Views/MainWindow.h"
+#include "TamsioMac/Views/MenuBarPopoverView.h"
 #include "TamsioMac/Views/SettingsWindow.h"
 
 #include <QObject>
@@ -30,6 +31,10 @@ public:
     SettingsWindow* settingsWindow() const { return settingsWindow_; }
     // None where the desktop has no tray.
     QSystemTrayIcon* trayIcon() const { return trayIcon_; }
+    // The tray icon's popover; none where the desktop has no tray.
+    MenuBarPopoverView* popover() const { return popover_; }
+    // Opens the popover at the tray icon, or at the pointer when the icon's place is unknown.
+    void showPopover();
 
     void showSettingsWindow();
     void toggleDropShelf();
@@ -61,6 +66,7 @@ private:
     QPointer<MainWindow> mainWindow_;
     QPointer<SettingsWindow> settingsWindow_;
     QSystemTrayIcon* trayIcon_ = nullptr;
+    QPointer<MenuBarPopoverView> popover_;
 };
 
 } // namespace TamsioMac
