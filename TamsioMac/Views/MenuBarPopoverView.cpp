@@ -108,7 +108,7 @@ MenuBarPopoverActions MenuBarPopoverActions::forState(MacAppState& state, std::f
 
 // The drop card ---------------------------------------------------------------------------------
 
-PopoverDropCard::PopoverDropCard(QWidget* parent) : QAbstractButton(parent) {
+PopoverDropCard::PopoverDropCard(QWidget* parent) : KitButton(parent) {
     setObjectName(QStringLiteral("popoverDropCard"));
     setAcceptDrops(true);
     setCursor(Qt::PointingHandCursor);
@@ -136,7 +136,7 @@ void PopoverDropCard::paintEvent(QPaintEvent*) {
     else
         strokeDashedRoundedRectInside(painter, area, dropCardRadius, palette.borderStrong, dropCardLineWidth,
                                       dropCardDashOn, dropCardDashOff);
-    if (hasFocus()) paintFocusRing(painter, roundedRectPath(area, dropCardRadius));
+    if (showsFocusRing()) paintFocusRing(painter, roundedRectPath(area, dropCardRadius));
 
     // The three lines, centred as one block.
     double y = dropCardPadding;
@@ -163,7 +163,7 @@ void PopoverDropCard::dragEnterEvent(QDragEnterEvent* event) {
 
 void PopoverDropCard::dragLeaveEvent(QDragLeaveEvent* event) {
     setDropTargeted(false);
-    QAbstractButton::dragLeaveEvent(event);
+    KitButton::dragLeaveEvent(event);
 }
 
 void PopoverDropCard::dropEvent(QDropEvent* event) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TamsioMac/Models/CompressionTaskItem.h"
+#include "TamsioMac/Views/Kit/KitButton.h"
 
 #include <QAbstractButton>
 #include <QImage>
@@ -13,8 +14,6 @@ class QVBoxLayout;
 
 namespace TamsioMac {
 
-class KitButton;
-class KitPill;
 class KitSwitch;
 class MacAppState;
 
@@ -38,7 +37,7 @@ struct MenuBarPopoverActions {
 };
 
 // The drop card: takes dropped local files, or opens the open panel when clicked.
-class PopoverDropCard final : public QAbstractButton {
+class PopoverDropCard final : public KitButton {
     Q_OBJECT
 public:
     explicit PopoverDropCard(QWidget* parent = nullptr);
