@@ -128,10 +128,15 @@ protected:
         }
     }
 
-    void startTray() {
+    // Starts the app again, after a tray host at the bottom of the screen; gives its main window.
+    unsigned long restartWithTray() {
+        app_.terminate();
+        app_.waitForFinished(5000);
         tray_.start("trayer", {"--edge", "bottom", "--widthtype", "pixel", "--width", "120"});
-        ASSERT_TRUE(tray_.waitForStarted());
+        if (!tray_.waitForStarted()) return 0;
         QThread::msleep(500); // the tray takes its selection
+        startApp(app_);
+        return waitForMainWindow();
     }
 
     static QProcess::ProcessState afterAWhile(QProcess& process) {
@@ -159,11 +164,7 @@ TEST_F(EntryOnX11, SecondLaunchHandsOverAndClosingWithoutATrayQuits) {
 }
 
 TEST_F(EntryOnX11, WithATrayTheAppStaysAndASecondLaunchBringsTheWindowBack) {
-    app_.terminate();
-    app_.waitForFinished(5000);
-    startTray();
-    startApp(app_);
-    const unsigned long window = waitForMainWindow();
+    const unsigned long window = restartWithTray();
     ASSERT_NE(window, 0u);
 
     requestClose(window);
@@ -177,11 +178,7 @@ TEST_F(EntryOnX11, WithATrayTheAppStaysAndASecondLaunchBringsTheWindowBack) {
 }
 
 TEST_F(EntryOnX11, TheTrayIconOpensThePopoverAlsoWithoutTheWindow) {
-    app_.terminate();
-    app_.waitForFinished(5000);
-    startTray();
-    startApp(app_);
-    const unsigned long window = waitForMainWindow();
+    const unsigned long window = restartWithTray();
     ASSERT_NE(window, 0u);
     const std::optional<QRect> icon = waitForTrayIcon();
     ASSERT_TRUE(icon) << "the tray shows no icon of the app";
