@@ -7,6 +7,7 @@
 #include "TamsioMac/Services/WatchFolderService.h"
 #include "TamsioMac/Services/X11/X11WindowPinning.h"
 #include "TamsioMac/Views/FileDialogOpenPanel.h"
+#include "TamsioMac/Views/FloatingPanels.h"
 #include "TamsioMac/Views/TamsioMacApp.h"
 #include "VideoCore/Platform/TemporaryFiles.h"
 
@@ -20,8 +21,9 @@
 namespace {
 
 constexpr char usage[] =
-    "Usage: tamsio [--help | --version]\n"
-    "Opens the Tamsio window. Launched again while running, it brings the running window back.\n";
+    "Usage: tamsio [--help | --version | --toggle-shelf]\n"
+    "Opens the Tamsio window. Launched again while running, it brings the running window back.\n"
+    "  --toggle-shelf  shows or hides the drop shelf of the running app (for a desktop shortcut)\n";
 
 // The floating panels must stay above other windows and never take focus, which Wayland does not
 // let a program arrange: prefer XWayland's X11 unless the user chose a platform.
@@ -33,7 +35,12 @@ void preferX11() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    bool toggleShelf = false;
     for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--toggle-shelf")) {
+            toggleShelf = true;
+            continue;
+        }
         if (!std::strcmp(argv[i], "--version") || !std::strcmp(argv[i], "-v")) {
             std::fputs("tamsio 1.0.0\n", stdout);
             return 0;
@@ -66,7 +73,8 @@ int main(int argc, char* argv[]) {
     QApplication::setStyle(QStringLiteral("Fusion"));
 
     TamsioMac::InstanceChannel channel(TamsioMac::InstanceChannel::defaultServerName());
-    if (channel.sendToRunningInstance({{QStringLiteral("command"), QStringLiteral("activate")}})) return 0;
+    const QString command = toggleShelf ? QStringLiteral("toggle-shelf") : QStringLiteral("activate");
+    if (channel.sendToRunningInstance({{QStringLiteral("command"), command}})) return 0;
     channel.listen();
 
     TamsioMac::X11WindowPinning windows;
@@ -85,10 +93,15 @@ int main(int argc, char* argv[]) {
     TamsioMac::DesktopFileRevealer fileViewer;
     services.openPanel = &openPanel;
     services.fileViewer = &fileViewer;
+    // Made last, so the shelf reports to the analytics client chosen above.
+    TamsioMac::FloatingPanels panels(scheduler, fileViewer, *services.analytics);
+    services.resultCard = &panels.resultCard();
+    services.dropShelf = &panels.dropShelf();
     TamsioMac::TamsioMacApp app(std::move(services), scheduler);
     openPanel.setParent(app.mainWindow());
     QObject::connect(&channel, &TamsioMac::InstanceChannel::messageReceived, &app,
                      &TamsioMac::TamsioMacApp::handleInstanceMessage);
     app.showMainWindow();
+    if (toggleShelf) app.toggleDropShelf();
     return QApplication::exec();
 }

@@ -29,6 +29,7 @@ const QHash<QString, QString>& table() {
         {"Reveal in Finder", "Show in Folder"},
         {"⌘V READY", "CTRL+V READY"},
         {"hud.drag_hint", "Drag to share"},
+        {"action.close", "Close"},
         // Modes and presets
         {"umode.smart", "Smart"},
         {"umode.smart.sub", "Best size for the quality, every file type"},

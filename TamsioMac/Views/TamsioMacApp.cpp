@@ -150,7 +150,11 @@ void TamsioMacApp::toggleDropShelf() {
 }
 
 void TamsioMacApp::handleInstanceMessage(const QJsonObject& message) {
-    if (message.value(QStringLiteral("command")).toString() == QLatin1String("activate")) delegate_->handleReopen();
+    const QString command = message.value(QStringLiteral("command")).toString();
+    if (command == QLatin1String("activate"))
+        delegate_->handleReopen();
+    else if (command == QLatin1String("toggle-shelf"))
+        toggleDropShelf();
 }
 
 bool TamsioMacApp::eventFilter(QObject* watched, QEvent* event) {

@@ -63,6 +63,7 @@ constexpr SymbolSource symbolSources[] = {
     {"checkmark.shield.fill", nullptr},
     {"checkmark.circle.fill", nullptr},
     {"sparkles.rectangle.stack.fill", nullptr},
+    {"hand.draw.fill", nullptr},
 };
 
 const SymbolSource* findSource(const QString& symbol) {
