@@ -40,18 +40,16 @@ QRect slideStartFrame(const QRect& available, int height) {
 
 bool DoubleAltDetector::modifiersChanged(ModifierKeys held, std::uint32_t timeMs) {
     const ModifierKeys counted = held & ~(capsLockKey | numLockKey);
-    if (counted == altKey && !wasAltDown_) {
-        wasAltDown_ = true;
-        // Unsigned difference: right across the clock's wrap.
-        if (hasLastPress_ && timeMs - lastPressMs_ < std::uint32_t(doublePressGap.count())) {
-            hasLastPress_ = false;
-            return true;
-        }
-        hasLastPress_ = true;
-        lastPressMs_ = timeMs;
-        return false;
+    const bool altWentDown = (counted & altKey) && !(previous_ & altKey);
+    previous_ = counted;
+    if (!altWentDown || counted != altKey) return false;
+    // Unsigned difference: right across the clock's wrap.
+    if (hasLastPress_ && timeMs - lastPressMs_ < std::uint32_t(doublePressGap.count())) {
+        hasLastPress_ = false;
+        return true;
     }
-    if (counted == 0) wasAltDown_ = false;
+    hasLastPress_ = true;
+    lastPressMs_ = timeMs;
     return false;
 }
 

@@ -48,8 +48,9 @@ QRect slideStartFrame(const QRect& available, int height = panelHeight);
 // Alt pressed alone twice within this gap toggles the shelf.
 constexpr std::chrono::milliseconds doublePressGap{360};
 
-// Counts lone Alt presses. "Alone" lets Caps Lock and Num Lock be held too, so their lit state
-// (which some keyboards report as held) never stops the gesture.
+// Counts lone Alt presses: Alt going down while no other modifier is held. Alt left alone by
+// letting go of Shift first is no new press. "Alone" lets Caps Lock and Num Lock be held too, so
+// their lit state (which some keyboards report as held) never stops the gesture.
 class DoubleAltDetector {
 public:
     // One change of the held modifiers, at `timeMs` on a millisecond clock (which may wrap);
@@ -57,7 +58,7 @@ public:
     bool modifiersChanged(ModifierKeys held, std::uint32_t timeMs);
 
 private:
-    bool wasAltDown_ = false;
+    ModifierKeys previous_ = 0;
     bool hasLastPress_ = false;
     std::uint32_t lastPressMs_ = 0;
 };

@@ -35,7 +35,7 @@ void moveTo(QPoint point) { xdotool({"mousemove", QString::number(point.x()), QS
 
 } // namespace
 
-DragOutcome dragFilesTo(const QStringList& files, QPoint target, QPoint sourceAt) {
+DragOutcome dragFilesTo(const QStringList& files, QPoint target, QPoint sourceAt, const QList<QPoint>& via) {
     QProcess source;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -67,9 +67,15 @@ DragOutcome dragFilesTo(const QStringList& files, QPoint target, QPoint sourceAt
     moveTo(start + QPoint(30, 0));
     pump(200);
     constexpr int steps = 8;
-    for (int step = 1; step <= steps; ++step) {
-        moveTo(start + (target - start) * step / steps);
-        pump(100);
+    QPoint from = start;
+    for (const QPoint& to : via + QList{target}) {
+        for (int step = 1; step <= steps; ++step) {
+            moveTo(from + (to - from) * step / steps);
+            pump(100);
+        }
+        // Time for whatever the drag made appear there.
+        if (to != target) pump(600);
+        from = to;
     }
     moveTo(target + QPoint(1, 1));
     pump(300);

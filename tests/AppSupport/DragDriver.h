@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QStringList>
 
@@ -15,8 +16,9 @@ enum class DragOutcome {
 
 // Drags `files` as a person would with a file manager: the drag-source program shows its window
 // at `sourceAt` (screen coordinates); xdotool presses on it, moves past the drag distance, glides
-// to `target` (screen coordinates) and releases. The test's own event loop runs meanwhile, so a
+// to `target` (screen coordinates), by way of each point of `via` in turn, and releases. The test's own event loop runs meanwhile, so a
 // window of the test program itself can be the target. Needs a real X server.
-DragOutcome dragFilesTo(const QStringList& files, QPoint target, QPoint sourceAt = QPoint(20, 700));
+DragOutcome dragFilesTo(const QStringList& files, QPoint target, QPoint sourceAt = QPoint(20, 700),
+                        const QList<QPoint>& via = {});
 
 } // namespace TamsioTest
