@@ -100,9 +100,9 @@ MenuBarPopoverActions MenuBarPopoverActions::forState(MacAppState& state, std::f
     actions.enqueueDroppedURLs = [&state](const QList<QUrl>& urls) { state.enqueueURLs(urls); };
     actions.pickFiles = [&state] { state.pickFilesInteractively(); };
     actions.setScreenRecordingAutoShrinkEnabled = [&state](bool enabled) {
-        state.setIsScreenRecordingAutoShrinkEnabled(enabled);
+        state.setScreenRecordingAutoShrinkEnabled(enabled);
     };
-    actions.setClipboardAutoMonitorEnabled = [&state](bool enabled) { state.setIsClipboardAutoMonitorEnabled(enabled); };
+    actions.setClipboardAutoMonitorEnabled = [&state](bool enabled) { state.setClipboardAutoMonitorEnabled(enabled); };
     return actions;
 }
 

@@ -36,7 +36,7 @@ WorkspaceActions WorkspaceActions::forState(MacAppState& state, std::function<vo
     actions.copyItemToClipboard = [&state](const CompressionTaskItem& item) { state.copyItemToClipboard(item); };
     actions.revealInFolder = [&state](const QUrl& url) { state.revealInFinder(url); };
     actions.moveOriginalToTrash = [&state](const CompressionTaskItem& item) { state.moveOriginalToTrash(item); };
-    // The five-second preview is bound here once the state offers it.
+    actions.runFiveSecondPreview = [&state](const CompressionTaskItem& item) { state.runFiveSecondPreview(item); };
     return actions;
 }
 

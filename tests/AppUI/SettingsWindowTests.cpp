@@ -191,6 +191,10 @@ TEST_F(SettingsWindowTest, SwitchesFollowTheStateBothWays) {
         {SettingsTab::clipboard, "auto.clipboard_watch", &MacAppState::isClipboardAutoMonitorEnabled,
          &MacAppState::setIsClipboardAutoMonitorEnabled},
     };
+    // The fakes here have no folder to watch, so the state's watch switches would refuse; whether a
+    // watch starts is the state's own test, and here only the pane's binding is under test.
+    actions_.setScreenRecordingAutoShrinkEnabled = [this](bool on) { state_->setIsScreenRecordingAutoShrinkEnabled(on); };
+    actions_.setCustomWatchFolderEnabled = [this](bool on) { state_->setIsCustomWatchFolderEnabled(on); };
     for (const auto& c : cases) {
         open(c.tab);
         KitSwitch* control = toggle(c.key);

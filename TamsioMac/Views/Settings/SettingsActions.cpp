@@ -12,11 +12,13 @@ namespace TamsioMac {
 
 SettingsActions SettingsActions::forState(MacAppState& state) {
     SettingsActions actions;
-    // Until the watchers' and the clipboard watch's own operations exist, the switches set the
-    // flags; a refusal shows the same way either way, as the flag left unchanged.
-    actions.setScreenRecordingAutoShrinkEnabled = [&state](bool on) { state.setIsScreenRecordingAutoShrinkEnabled(on); };
-    actions.setCustomWatchFolderEnabled = [&state](bool on) { state.setIsCustomWatchFolderEnabled(on); };
-    actions.setClipboardAutoMonitorEnabled = [&state](bool on) { state.setIsClipboardAutoMonitorEnabled(on); };
+    // The switches start and stop the watches; a setter that refuses leaves its flag unchanged,
+    // which the pane shows by reading the flag again.
+    actions.setScreenRecordingAutoShrinkEnabled = [&state](bool on) { state.setScreenRecordingAutoShrinkEnabled(on); };
+    actions.setCustomWatchFolderEnabled = [&state](bool on) { state.setCustomWatchFolderEnabled(on); };
+    actions.setClipboardAutoMonitorEnabled = [&state](bool on) { state.setClipboardAutoMonitorEnabled(on); };
+    actions.chooseScreenCaptureFolder = [&state] { state.chooseScreenCaptureFolder(); };
+    actions.chooseCustomWatchFolder = [&state] { state.chooseCustomWatchFolder(); };
     actions.toggleDropShelf = WorkspaceActions::forState(state, {}).toggleDropShelf;
     // The analytics client keeps its switch as a property of its own.
     if (auto* client = dynamic_cast<QObject*>(state.services().analytics);
