@@ -62,21 +62,6 @@ KitFace footerFace(const QString& text, double size, Weight weight, const QColor
     return face;
 }
 
-// The automation switches' card: a plain filled card with a thin outline.
-class AutomationCard final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const KitPalette& palette = KitPalette::current();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(roundedRectPath(rect(), automationRadius), palette.cardFill);
-        strokeRoundedRectInside(painter, rect(), automationRadius, palette.border, 0.6);
-    }
-};
-
 // A full-width line one pixel high in the faint fill.
 class FaintSeparator final : public QWidget {
 public:
@@ -338,7 +323,7 @@ void MenuBarPopoverView::buildPills(QVBoxLayout* column) {
 }
 
 void MenuBarPopoverView::buildAutomation(QVBoxLayout* column) {
-    auto* card = new AutomationCard(this);
+    auto* card = new KitOutlinedPanel(automationRadius, &KitPalette::cardFill, 0.6, this);
     card->setObjectName(QStringLiteral("popoverAutomation"));
     auto* rows = new QVBoxLayout(card);
     rows->setContentsMargins(0, 0, 0, 0);

@@ -46,21 +46,6 @@ private:
     QAudioOutput& audio_;
 };
 
-// The transport row's ground: a rounded surface outlined inside its edge.
-class TransportBar final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const KitPalette& palette = KitPalette::current();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(roundedRectPath(rect(), 11), palette.surface);
-        strokeRoundedRectInside(painter, rect(), 11, palette.border, 1);
-    }
-};
-
 // The position slider: a click anywhere on the track goes there, a drag follows the pointer.
 class PositionSlider final : public QSlider {
 public:
@@ -314,7 +299,7 @@ QWidget* VideoCompareSheet::buildSplitArea() {
 }
 
 QWidget* VideoCompareSheet::buildTransport() {
-    transport_ = new TransportBar(this);
+    transport_ = new KitOutlinedPanel(11, &KitPalette::surface, 1, this);
     transport_->setObjectName(QStringLiteral("compareTransport"));
     auto* row = new QHBoxLayout(transport_);
     row->setContentsMargins(12, 8, 12, 8);

@@ -178,6 +178,17 @@ void KitCard::paintEvent(QPaintEvent*) {
     paintGradientBorderCard(painter, rect(), radius_, palette.cardFill, top, palette.border, 1);
 }
 
+KitOutlinedPanel::KitOutlinedPanel(double radius, QColor KitPalette::*fill, double lineWidth, QWidget* parent)
+    : QWidget(parent), radius_(radius), fill_(fill), lineWidth_(lineWidth) {}
+
+void KitOutlinedPanel::paintEvent(QPaintEvent*) {
+    const KitPalette& palette = KitPalette::current();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(roundedRectPath(rect(), radius_), palette.*fill_);
+    strokeRoundedRectInside(painter, rect(), radius_, palette.border, lineWidth_);
+}
+
 KitDivider::KitDivider(QWidget* parent) : QWidget(parent) { setFixedHeight(1); }
 
 void KitDivider::paintEvent(QPaintEvent*) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TamsioMac/Views/Kit/KitButton.h"
+#include "TamsioMac/Views/Kit/KitPalette.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -87,6 +88,22 @@ protected:
 
 private:
     double radius_ = 12;
+};
+
+// A plain panel: a rounded rectangle filled with one colour of the palette and outlined inside its
+// edge in the border colour. The colour is read at each paint, so the panel follows the look.
+class KitOutlinedPanel : public QWidget {
+    Q_OBJECT
+public:
+    KitOutlinedPanel(double radius, QColor KitPalette::*fill, double lineWidth, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double radius_;
+    QColor KitPalette::*fill_;
+    double lineWidth_;
 };
 
 // A one-pixel separator line between regions.

@@ -28,21 +28,6 @@ constexpr int rowVerticalPadding = 7;
 constexpr int rowSpacing = 9;
 constexpr double dotDiameter = 6;
 
-// The field's rounded background and outline, drawn behind its icon, text and clear button.
-class SearchFieldFrame final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const KitPalette& palette = KitPalette::current();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(roundedRectPath(rect(), 8), palette.cardFill);
-        strokeRoundedRectInside(painter, rect(), 8, palette.border, 0.7);
-    }
-};
-
 } // namespace
 
 SettingsTabRow::SettingsTabRow(SettingsTab tab, QWidget* parent) : QAbstractButton(parent), tab_(tab) {
@@ -120,7 +105,7 @@ SettingsSidebarView::SettingsSidebarView(MacAppState& state, QWidget* parent) : 
     layout->setContentsMargins(0, 14, 0, 0);
     layout->setSpacing(10);
 
-    auto* field = new SearchFieldFrame(this);
+    auto* field = new KitOutlinedPanel(8, &KitPalette::cardFill, 0.7, this);
     auto* fieldLayout = new QHBoxLayout(field);
     fieldLayout->setContentsMargins(9, 6, 9, 6);
     fieldLayout->setSpacing(6);
