@@ -1,5 +1,6 @@
 #include "TamsioMac/Views/FloatingDropShelfView.h"
 
+#include "TamsioMac/App/DropCollection.h"
 #include "TamsioMac/Models/AppStrings.h"
 #include "TamsioMac/Models/RawValueText.h"
 #include "TamsioMac/Views/Kit/KitButton.h"
@@ -114,7 +115,8 @@ void PresetDropBucket::paintEvent(QPaintEvent*) {
 }
 
 void PresetDropBucket::dragEnterEvent(QDragEnterEvent* event) {
-    if (!event->mimeData()->hasUrls()) return;
+    // Only local files are taken, as on every drop target of the app; a web address passes by.
+    if (droppedFileURLs(*event->mimeData()).isEmpty()) return;
     event->acceptProposedAction();
     emit targetChanged(true);
 }
@@ -123,7 +125,7 @@ void PresetDropBucket::dragLeaveEvent(QDragLeaveEvent*) { emit targetChanged(fal
 
 void PresetDropBucket::dropEvent(QDropEvent* event) {
     emit targetChanged(false);
-    const QList<QUrl> urls = event->mimeData()->urls();
+    const QList<QUrl> urls = droppedFileURLs(*event->mimeData());
     if (urls.isEmpty()) return;
     event->acceptProposedAction();
     emit dropped(urls);

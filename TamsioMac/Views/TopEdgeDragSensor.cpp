@@ -1,5 +1,6 @@
 #include "TamsioMac/Views/TopEdgeDragSensor.h"
 
+#include "TamsioMac/App/DropCollection.h"
 #include "TamsioMac/Services/FloatingDropZoneController.h"
 #include "TamsioMac/Views/FloatingPanel.h"
 
@@ -8,8 +9,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScreen>
-
-#include <algorithm>
 
 namespace TamsioMac {
 
@@ -37,9 +36,7 @@ void TopEdgeDragSensor::paintEvent(QPaintEvent*) {
 }
 
 void TopEdgeDragSensor::dragEnterEvent(QDragEnterEvent* event) {
-    const QList<QUrl> urls = event->mimeData()->urls();
-    if (std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); }))
-        emit fileDragEntered();
+    if (!droppedFileURLs(*event->mimeData()).isEmpty()) emit fileDragEntered();
     // Nothing is ever dropped here.
     event->ignore();
 }

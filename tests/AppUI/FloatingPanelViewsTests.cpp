@@ -177,7 +177,8 @@ TEST(DropShelfView, ADropHandsAllItsURLsWithTheZoneAndTheCloseButtonCloses) {
     ASSERT_NE(smart, nullptr);
     QMimeData data;
     const QList<QUrl> urls{QUrl::fromLocalFile(QStringLiteral("/a.png")), QUrl::fromLocalFile(QStringLiteral("/b.png"))};
-    data.setUrls(urls);
+    // A web address in the same drag is left out; the local files still arrive in one call.
+    data.setUrls(urls + QList<QUrl>{QUrl(QStringLiteral("https://example.com/c.png"))});
     dragOver(smart, data);
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(smart, &drop);
