@@ -1,8 +1,11 @@
 // The video engine against the ffmpeg command line on the same libraries, in one run:
 //   transcode_benchmark [speed|accuracy|presets|all] [--seconds N]
-// speed:    wall time and peak memory of one compress (archive balanced, one pass) against ffmpeg
-//           with the same encoder, preset, bit rates, size, frame rate and rate cap; runs
-//           alternate (ours, ffmpeg, ours, ffmpeg) and the faster run of each counts.
+// speed:    `tamsio-cli shrink FILE --format hevc` end to end, as users run it, against the ffmpeg
+//           command line doing the same work (encoder, preset, bit rates, size, frame rate, rate
+//           cap, AAC), on a 1080p60 screen recording and a 720p30 camera clip, with every core and
+//           with two (taskset -c 0,1). Runs alternate (ours, ffmpeg, ours, ...); it prints the
+//           median of the paired wall-time ratios, each side's best time, CPU use, peak memory and
+//           SSIM against the source, and the machine's load average before and after.
 // accuracy: target-size jobs over clips of different content; how many land at or under the
 //           target and their size as a share of it.
 // presets:  the encoder presets at one bit rate (time, achieved rate, SSIM) behind the choice in
@@ -41,6 +44,7 @@ namespace {
 struct RunResult {
     int status = -1;
     double seconds = 0;
+    double cpuSeconds = 0; // user and system time of the process and its children
     long peakKilobytes = 0;
     std::string output; // standard output and standard error together
 };
@@ -79,6 +83,8 @@ RunResult run(const std::vector<std::string>& argv) {
     result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.peakKilobytes = usage.ru_maxrss;
+    result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return result;
 }
 
@@ -107,7 +113,8 @@ std::vector<Clip> clips(int seconds) {
     };
 }
 
-std::filesystem::path makeClip(const std::filesystem::path& folder, const Clip& clip, int index, int seconds) {
+// A lavfi source with its TEXTFILE placeholder pointing at 400 lines of text in `folder`.
+std::string withTextFile(const std::filesystem::path& folder, std::string source) {
     auto textFile = folder / "text.txt";
     if (!std::filesystem::exists(textFile)) {
         std::string text;
@@ -117,8 +124,12 @@ std::filesystem::path makeClip(const std::filesystem::path& folder, const Clip& 
         std::fwrite(text.data(), 1, text.size(), file);
         std::fclose(file);
     }
-    std::string source = clip.source;
     if (auto at = source.find("TEXTFILE"); at != std::string::npos) source.replace(at, 8, textFile.string());
+    return source;
+}
+
+std::filesystem::path makeClip(const std::filesystem::path& folder, const Clip& clip, int index, int seconds) {
+    const std::string source = withTextFile(folder, clip.source);
     auto path = folder / ("clip" + std::to_string(index) + ".mp4");
     auto made = run({"ffmpeg", "-v", "error", "-y", "-nostdin", "-f", "lavfi", "-i", source, "-f", "lavfi", "-i",
                      "sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds), "-c:v", "libx264",
@@ -174,30 +185,120 @@ std::vector<std::string> ffmpegCommand(const std::filesystem::path& source, cons
     return argv;
 }
 
+// The clips users shrink most: a screen recording at 60 fps, as recorders write it (H.264 at about
+// 16 Mbps), and a camera clip; both with sound.
+struct UserClip {
+    std::string name;
+    std::string video; // lavfi source and filters
+    std::string bitRate;
+    int seconds;
+};
+
+std::vector<UserClip> userClips(int seconds) {
+    const std::string d = std::to_string(seconds);
+    return {
+        {"1080p60 screen recording, H.264 16 Mbps + AAC",
+         "color=c=0xf2f2f2:s=1920x1080:r=60:d=" + d + ",drawtext=fontfile=" + font +
+             ":textfile=TEXTFILE:fontsize=30:line_spacing=10:x=80:y='h-t*120',drawtext=fontfile=" + font +
+             ":text='%{pts\\:hms}':fontsize=40:x=1500:y=40:box=1:boxcolor=white",
+         "16M", seconds},
+        {"720p30 camera clip, H.264 9 Mbps + AAC", "testsrc2=s=1280x720:r=30:d=" + d + ",noise=alls=14:allf=t+u",
+         "9M", seconds * 2},
+    };
+}
+
+std::filesystem::path makeUserClip(const std::filesystem::path& folder, const UserClip& clip, int index) {
+    const std::string source = withTextFile(folder, clip.video);
+    auto path = folder / ("user" + std::to_string(index) + ".mp4");
+    const std::string rate = clip.bitRate;
+    auto made = run({"ffmpeg", "-v", "error", "-y", "-nostdin", "-f", "lavfi", "-i", source, "-f", "lavfi", "-i",
+                     "sine=frequency=440:sample_rate=48000:duration=" + std::to_string(clip.seconds), "-c:v",
+                     "libx264", "-preset", "veryfast", "-b:v", rate, "-maxrate", rate, "-bufsize", rate,
+                     "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", "-ac", "2", "-shortest", path.string()});
+    if (made.status != 0) {
+        std::cerr << "cannot make the clip " << clip.name << ":\n" << made.output;
+        std::exit(1);
+    }
+    return path;
+}
+
+// SSIM of `encoded` against the source at the plan's rate and size ("?" when it cannot be read).
+std::string ssimAgainst(const std::filesystem::path& encoded, const std::filesystem::path& source,
+                        const BitratePlan& plan) {
+    auto measured = run({"ffmpeg", "-nostdin", "-i", encoded.string(), "-i", source.string(), "-lavfi",
+                         "[1:v]fps=" + std::to_string(std::lround(plan.targetFrameRate)) + ",scale=" +
+                             std::to_string(plan.displayWidth) + ":" + std::to_string(plan.displayHeight) +
+                             "[ref];[0:v][ref]ssim",
+                         "-f", "null", "-"});
+    auto at = measured.output.rfind("All:");
+    return at == std::string::npos ? "?" : measured.output.substr(at + 4, 8);
+}
+
+std::string loadAverage() {
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) != 3) return "?";
+    return fixed(load[0], 2) + " " + fixed(load[1], 2) + " " + fixed(load[2], 2);
+}
+
+std::string cliPath() {
+    auto beside = std::filesystem::path(selfPath()).parent_path().parent_path() / "TamsioCLI" / "tamsio-cli";
+    if (const char* given = std::getenv("TAMSIO_CLI")) return given;
+    return beside.string();
+}
+
+std::string describe(const RunResult& run) {
+    return fixed(run.seconds, 2) + " s, CPU " + fixed(run.cpuSeconds / run.seconds * 100, 0) + " %, " +
+           std::to_string(run.peakKilobytes / 1024) + " MB peak";
+}
+
 void speed(const std::filesystem::path& folder, int seconds) {
-    std::cout << "\n== Transcode speed and memory: compress (archive balanced) against the ffmpeg command line ==\n";
-    auto clip = makeClip(folder, clips(seconds)[2], 2, seconds);
-    for (auto codec : {VideoCodecChoice::hevc, VideoCodecChoice::h264}) {
+    std::cout << "\n== shrink --format hevc end to end against the ffmpeg command line ==\n";
+    const int rounds = 3;
+    auto clipList = userClips(seconds);
+    for (std::size_t index = 0; index < clipList.size(); ++index) {
+        const auto& clip = clipList[index];
+        auto source = makeUserClip(folder, clip, static_cast<int>(index));
         HardwareVideoCompressor compressor;
-        auto plan = compressor.previewPlan(compressor.inspect(clip),
-                                           requestFor(CompressionMode::archive(ArchiveQualityPreset::balanced), codec));
+        CompressionRequest request{CompressionMode::archive(ArchiveQualityPreset::balanced), VideoCodecChoice::hevc,
+                                   VideoContainerFormat::mp4, VideoResolutionCap::automatic, true,
+                                   MetadataPolicy::stripLocationOnly, false, std::nullopt};
+        auto plan = compressor.previewPlan(compressor.inspect(source), request);
+        std::cout << clip.name << ", " << clip.seconds << " s -> " << plan.displayWidth << "x" << plan.displayHeight
+                  << "@" << fixed(plan.targetFrameRate, 0) << ", " << plan.videoBitRateBps << " bps\n";
+        auto ours = folder / "ours.mp4";
         auto reference = folder / "reference.mp4";
-        RunResult bestOurs, bestPeer;
-        for (int round = 0; round < 2; ++round) {
-            auto ours = run({selfPath(), "--compress", clip.string(), "archive", std::string(rawValue(codec))});
-            auto peer = run(ffmpegCommand(clip, plan, reference, videoEncoderFor(codec).preset));
-            if (ours.status != 0 || peer.status != 0) {
-                std::cout << "a run failed:\n" << ours.output << peer.output;
-                return;
+        for (const char* cores : {"all", "0,1"}) {
+            std::vector<std::string> prefix;
+            if (std::string_view(cores) != "all") prefix = {"taskset", "-c", cores};
+            auto withPrefix = [&](std::vector<std::string> argv) {
+                argv.insert(argv.begin(), prefix.begin(), prefix.end());
+                return argv;
+            };
+            const std::string loadBefore = loadAverage();
+            std::vector<double> ratios;
+            RunResult bestOurs, bestPeer;
+            for (int round = 0; round < rounds; ++round) {
+                std::filesystem::remove(ours);
+                auto mine = run(withPrefix({cliPath(), "shrink", source.string(), "--format", "hevc", "--out",
+                                            ours.string()}));
+                auto peer = run(withPrefix(ffmpegCommand(source, plan, reference, videoEncoderFor(plan.codec).preset)));
+                if (mine.status != 0 || peer.status != 0) {
+                    std::cout << "a run failed:\n" << mine.output << peer.output;
+                    return;
+                }
+                ratios.push_back(mine.seconds / peer.seconds);
+                if (round == 0 || mine.seconds < bestOurs.seconds) bestOurs = mine;
+                if (round == 0 || peer.seconds < bestPeer.seconds) bestPeer = peer;
             }
-            if (round == 0 || ours.seconds < bestOurs.seconds) bestOurs = ours;
-            if (round == 0 || peer.seconds < bestPeer.seconds) bestPeer = peer;
+            std::sort(ratios.begin(), ratios.end());
+            std::cout << "  cores " << cores << ": time ratio " << fixed(ratios[ratios.size() / 2], 3) << " (median of "
+                      << rounds << " alternating pairs; " << fixed(ratios.front(), 3) << "-" << fixed(ratios.back(), 3)
+                      << ")\n    ours   " << describe(bestOurs) << ", SSIM " << ssimAgainst(ours, source, plan)
+                      << ", " << std::filesystem::file_size(ours) << " bytes\n    ffmpeg " << describe(bestPeer)
+                      << ", SSIM " << ssimAgainst(reference, source, plan) << ", "
+                      << std::filesystem::file_size(reference) << " bytes\n    load average " << loadBefore
+                      << " before, " << loadAverage() << " after\n";
         }
-        std::cout << rawValue(codec) << " " << plan.displayWidth << "x" << plan.displayHeight << "@"
-                  << fixed(plan.targetFrameRate, 0) << " " << plan.videoBitRateBps << " bps, " << seconds << " s clip: "
-                  << "ours " << fixed(bestOurs.seconds, 2) << " s, " << bestOurs.peakKilobytes / 1024 << " MB peak; "
-                  << "ffmpeg " << fixed(bestPeer.seconds, 2) << " s, " << bestPeer.peakKilobytes / 1024
-                  << " MB peak; time ratio " << fixed(bestOurs.seconds / bestPeer.seconds, 3) << "\n";
     }
 }
 
@@ -269,7 +370,7 @@ int main(int argc, char** argv) {
 
     auto folder = temporaryDirectory() / ("Tamsio_Bench_" + uuidPrefix(8));
     std::filesystem::create_directory(folder);
-    std::cout << "clips of " << seconds << " s at 1920x1080, 30 fps; " << std::thread::hardware_concurrency()
+    std::cout << "clips of " << seconds << " s; " << std::thread::hardware_concurrency()
               << " hardware threads\n";
     if (what == "speed" || what == "all") speed(folder, seconds);
     if (what == "accuracy" || what == "all") accuracy(folder, seconds);

@@ -14,9 +14,9 @@ constexpr AVSampleFormat mixFormat = AV_SAMPLE_FMT_FLTP;
 
 } // namespace
 
-AudioMixOutput::AudioMixOutput(std::shared_ptr<ReaderState> state, const std::filesystem::path& url,
-                               int streamIndex, int sampleRate, int channels, std::optional<TimeRange> timeRange)
-    : DecodedTrackOutput(std::move(state)), decoder_(url, streamIndex), sampleRate_(sampleRate),
+AudioMixOutput::AudioMixOutput(const std::filesystem::path& url, int streamIndex, int sampleRate, int channels,
+                               std::optional<TimeRange> timeRange)
+    : decoder_(url, streamIndex), sampleRate_(sampleRate),
       timeRange_(timeRange), decoded_(ffmpeg::makeFrame()), scratch_(ffmpeg::makeFrame()) {
     av_channel_layout_default(&layout_, channels);
     fifo_.reset(av_audio_fifo_alloc(mixFormat, channels, samplesPerFrame * 4));

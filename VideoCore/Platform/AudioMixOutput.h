@@ -2,7 +2,6 @@
 
 #include "VideoCore/Platform/DecodedTrackOutput.h"
 #include "VideoCore/Platform/FFmpegRAII.h"
-#include "VideoCore/Platform/ReaderState.h"
 #include "VideoCore/Platform/StreamDecoder.h"
 #include "VideoCore/Platform/TimeRange.h"
 
@@ -14,19 +13,17 @@ namespace VideoCore {
 // The sound of one audio track, resampled to the asked rate and channel count and cut into frames
 // of the AAC frame size (planar float, the encoder's own format, so nothing is converted twice).
 // Time stamps count samples from the track's first one; a time range is cut to the sample.
-class AudioMixOutput : public DecodedTrackOutput {
+class AudioMixOutput final : public DecodedTrack {
 public:
     static constexpr int samplesPerFrame = 1024;
 
-    AudioMixOutput(std::shared_ptr<ReaderState> state, const std::filesystem::path& url,
-                   int streamIndex, int sampleRate, int channels, std::optional<TimeRange> timeRange);
+    AudioMixOutput(const std::filesystem::path& url, int streamIndex, int sampleRate, int channels,
+                   std::optional<TimeRange> timeRange);
     ~AudioMixOutput() override;
     AudioMixOutput(const AudioMixOutput&) = delete;
     AudioMixOutput& operator=(const AudioMixOutput&) = delete;
 
     void start() override;
-
-protected:
     std::unique_ptr<MediaSample> nextSample() override;
 
 private:

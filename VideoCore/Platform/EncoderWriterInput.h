@@ -5,19 +5,25 @@
 #include "VideoCore/Platform/SerialQueue.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace VideoCore {
 
 // One track of a TranscodeWriter: an open encoder whose packets go to one stream of the output.
-// Samples arrive on the pass's queue; the writer that owns the input decides its readiness so the
-// tracks stay interleaved.
+// Samples arrive on the pass's queue and wait, up to `capacity` of them, for the input's own
+// encoder thread, so the pass keeps decoding while the encoder works; the input is ready while
+// that queue has room and its writer lets the track run ahead. Failures of the encoder thread
+// fail the writer.
 class EncoderWriterInput : public AssetWriterInput, public std::enable_shared_from_this<EncoderWriterInput> {
 public:
-    // What the input needs of its writer.
+    // What the input needs of its writer; callable from the encoder thread.
     class Owner {
     public:
         virtual bool isWriting() const = 0;
@@ -25,7 +31,8 @@ public:
         virtual bool isAheadOfSlowestTrack(const EncoderWriterInput& input) const = 0;
         // The session start in the encoder's time base.
         virtual std::int64_t sessionStart(AVRational timeBase) const = 0;
-        // Muxes one packet (stream index and time stamps set); false when the writer failed.
+        // Muxes one packet (stream index and time stamps set); false when the writer is no longer
+        // writing or has failed. Safe against the other tracks' threads.
         virtual bool writePacket(AVPacket* packet) = 0;
         virtual void fail(const PlatformError& error) = 0;
         // `changed` appended or finished: the other tracks may have become ready.
@@ -35,10 +42,15 @@ public:
         ~Owner() = default;
     };
 
-    EncoderWriterInput(Owner& owner, ffmpeg::CodecContext encoder, AVStream* stream);
+    EncoderWriterInput(Owner& owner, ffmpeg::CodecContext encoder, AVStream* stream, std::size_t capacity);
+    ~EncoderWriterInput() override;
+    EncoderWriterInput(const EncoderWriterInput&) = delete;
+    EncoderWriterInput& operator=(const EncoderWriterInput&) = delete;
 
     bool isReadyForMoreMediaData() const override;
+    // Queues the frame for the encoder thread, taking its buffers.
     bool append(MediaSample& sample) noexcept override;
+    // Queues the end of the track; the encoder drains on its own thread.
     void markAsFinished() override;
     void requestMediaDataWhenReady(const std::shared_ptr<SerialQueue>& queue, std::function<void()> block) override;
 
@@ -48,26 +60,40 @@ public:
     double lastPresentationTimeSeconds() const noexcept { return lastTime_; }
     // Schedules the waiting block when the input has become ready.
     void scheduleIfReady();
-    // Drains the encoder and finishes the track; false when a packet could not be written.
+    // Ends the track and waits until the encoder has drained; false when a packet could not be
+    // written. Not on the encoder thread.
     bool finish();
     // A video track to which the encoder wrote no sample at all (known once finished).
     bool isEmptyVideoTrack() const noexcept {
         return encoder_->codec_type == AVMEDIA_TYPE_VIDEO && packetsWritten_ == 0;
     }
-    // The writer is going away: never call it again.
+    // The writer is going away: stops the encoder thread, dropping queued frames, and never
+    // calls the writer again.
     void detach() noexcept;
 
 private:
+    void encodeQueuedFrames() noexcept;
     bool encode(AVFrame* frame);
+    void queueEnd();
     void runBlock();
 
     Owner* owner_;
     ffmpeg::CodecContext encoder_;
     AVStream* stream_;
     ffmpeg::Packet packet_;
-    std::atomic<bool> finished_{false};
-    std::int64_t packetsWritten_ = 0;
+    const std::size_t capacity_;
+    std::atomic<bool> finished_{false}; // no more samples are taken
+    std::int64_t packetsWritten_ = 0;   // on the encoder thread
     std::atomic<double> lastTime_;
+
+    mutable std::mutex queueMutex_; // guards the frames and the flags below
+    std::condition_variable queueChanged_;
+    std::deque<ffmpeg::Frame> frames_;
+    bool endQueued_ = false;  // the frames end the track
+    bool stopping_ = false;   // the writer is going away
+    bool encoderDone_ = false;
+    bool encoderSucceeded_ = false;
+    std::thread encoderThread_;
 
     std::mutex blockMutex_; // the block is handed over on the caller's thread, run on the queue
     std::weak_ptr<SerialQueue> queue_;

@@ -6,7 +6,20 @@
 #include "VideoCore/Platform/VideoCompositionOutput.h"
 
 
+#include <system_error>
+
 namespace VideoCore {
+
+namespace {
+
+// Samples each output decodes ahead of the pass. A few composed pictures are enough to keep the
+// encoder fed through the decoder's uneven pace (a key frame, a burst of reordered frames) while
+// holding little memory; sound frames are small and the writer lets one track run up to a second
+// ahead of the other, so the sound keeps most of a second ready.
+constexpr std::size_t videoReadAhead = 4;
+constexpr std::size_t audioReadAhead = 32;
+
+} // namespace
 
 TranscodeReader::TranscodeReader(std::filesystem::path url)
     : url_(std::move(url)), state_(std::make_shared<ReaderState>()) {
@@ -23,7 +36,9 @@ std::shared_ptr<AssetReaderOutput> TranscodeReader::addVideoCompositionOutput(in
         settings.frameRate <= 0)
         return nullptr;
     try {
-        auto output = std::make_shared<VideoCompositionOutput>(state_, url_, streamIndex, settings, timeRange_);
+        auto output = std::make_shared<DecodedTrackOutput>(
+            state_, std::make_unique<VideoCompositionOutput>(url_, streamIndex, settings, timeRange_),
+            videoReadAhead);
         outputs_.push_back(output);
         state_->registerOutput();
         return output;
@@ -35,7 +50,9 @@ std::shared_ptr<AssetReaderOutput> TranscodeReader::addVideoCompositionOutput(in
 std::shared_ptr<AssetReaderOutput> TranscodeReader::addAudioMixOutput(int streamIndex, int sampleRate, int channels) {
     if (state_->status() != Status::unknown || sampleRate <= 0 || (channels != 1 && channels != 2)) return nullptr;
     try {
-        auto output = std::make_shared<AudioMixOutput>(state_, url_, streamIndex, sampleRate, channels, timeRange_);
+        auto output = std::make_shared<DecodedTrackOutput>(
+            state_, std::make_unique<AudioMixOutput>(url_, streamIndex, sampleRate, channels, timeRange_),
+            audioReadAhead);
         outputs_.push_back(output);
         state_->registerOutput();
         return output;
@@ -53,6 +70,12 @@ bool TranscodeReader::startReading() {
         return false;
     }
     state_->start();
+    try {
+        for (auto& output : outputs_) output->beginReadingAhead();
+    } catch (const std::system_error& error) {
+        state_->fail(PlatformError(error.what(), "Tamsio", error.code().value()));
+        return false;
+    }
     return true;
 }
 

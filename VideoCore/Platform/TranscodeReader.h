@@ -16,7 +16,8 @@ class DecodedTrackOutput;
 class ReaderState;
 
 // Reads decoded, composed samples from the tracks of one file, optionally only a time range of
-// it. Outputs are added before reading starts; samples are then taken on the pass's queue.
+// it. Outputs are added before reading starts; from then on each decodes a few samples ahead on
+// a thread of its own, and the pass takes them on its queue.
 // A file that breaks off or is damaged midway fails the reader (status failed, error set): its
 // outputs never end their tracks early as if the file had ended there.
 class TranscodeReader : public AssetReader {

@@ -14,6 +14,7 @@ extern "C" {
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,11 @@ namespace {
 
 // How far one track may run ahead of the slowest unfinished one before it must wait.
 constexpr double maxTrackLeadSeconds = 1.0;
+
+// Frames that wait for each encoder thread. A few pictures keep the video encoder's own threads
+// busy while the next frames are decoded; a sound encoder keeps pace with far less work per frame.
+constexpr std::size_t videoEncoderQueue = 4;
+constexpr std::size_t audioEncoderQueue = 16;
 
 std::optional<PlatformError> openEncoder(AVCodecContext* encoder, const AVCodec* codec, ffmpeg::Dictionary& options) {
     AVDictionary* raw = options.release();
@@ -89,7 +95,7 @@ public:
         if (!stream) return nullptr;
         // MP4 players expect parameter sets in the sample description ('hvc1'), not in-band.
         if (settings.codec == VideoCodecChoice::hevc) stream->codecpar->codec_tag = MKTAG('h', 'v', 'c', '1');
-        return addInput(std::move(encoder), stream);
+        return addInput(std::move(encoder), stream, videoEncoderQueue);
     }
 
     std::shared_ptr<AssetWriterInput> addAudioInput(const AudioEncoderSettings& settings) {
@@ -109,7 +115,7 @@ public:
         if (openEncoder(encoder.get(), codec, options)) return nullptr;
         AVStream* stream = makeStream(encoder.get());
         if (!stream) return nullptr;
-        return addInput(std::move(encoder), stream);
+        return addInput(std::move(encoder), stream, audioEncoderQueue);
     }
 
     bool startWriting() {
@@ -140,8 +146,8 @@ public:
 
     void finishWriting() {
         if (status_ != Status::writing) return;
-        for (auto& input : inputs_)
-            if (!input->finish()) break;
+        // Every encoder thread drains before the trailer is written, also after a failure.
+        for (auto& input : inputs_) input->finish();
         // A container with a video track but no frame in it plays nothing; it is no result.
         for (auto& input : inputs_)
             if (status_ == Status::writing && input->isEmptyVideoTrack())
@@ -159,6 +165,7 @@ public:
     void cancelWriting() {
         if (status_ != Status::writing) return;
         status_ = Status::cancelled;
+        std::lock_guard lock(muxMutex_);
         closeFile();
     }
 
@@ -182,6 +189,8 @@ public:
     }
 
     bool writePacket(AVPacket* packet) override {
+        std::lock_guard lock(muxMutex_);
+        if (status_ != Status::writing) return false;
         int result = av_interleaved_write_frame(context_.get(), packet);
         if (result < 0) {
             fail(ffmpeg::makeError(result));
@@ -191,6 +200,7 @@ public:
     }
 
     void fail(const PlatformError& error) override {
+        std::lock_guard lock(failureMutex_);
         if (status_ == Status::failed) return;
         error_ = error;
         status_ = Status::failed;
@@ -215,8 +225,8 @@ private:
         return stream;
     }
 
-    std::shared_ptr<AssetWriterInput> addInput(ffmpeg::CodecContext encoder, AVStream* stream) {
-        auto input = std::make_shared<EncoderWriterInput>(*this, std::move(encoder), stream);
+    std::shared_ptr<AssetWriterInput> addInput(ffmpeg::CodecContext encoder, AVStream* stream, std::size_t queue) {
+        auto input = std::make_shared<EncoderWriterInput>(*this, std::move(encoder), stream, queue);
         inputs_.push_back(input);
         return input;
     }
@@ -229,6 +239,8 @@ private:
     ffmpeg::OutputFormatContext context_;
     std::vector<std::shared_ptr<EncoderWriterInput>> inputs_;
     std::atomic<Status> status_{Status::unknown};
+    std::mutex muxMutex_;     // the encoder threads take turns at the muxer and the file
+    std::mutex failureMutex_; // the first failure of any thread is the one kept
     std::optional<PlatformError> error_;
     double sessionStartSeconds_ = 0;
     bool optimizeForNetworkUse_ = false;

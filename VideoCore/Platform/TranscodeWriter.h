@@ -31,8 +31,10 @@ struct AudioEncoderSettings {
 };
 
 // Writes one MOV or MP4 file from composed frames: encoders behind writer inputs, interleaved
-// muxing, metadata items, moov-first layout. Samples flow on the pass's queue; setting up,
-// starting and finishing happen on the pass's own thread before and after.
+// muxing, metadata items, moov-first layout. Samples arrive on the pass's queue and each input
+// encodes them on a thread of its own, the threads taking turns at the muxer; setting up,
+// starting and finishing happen on the pass's own thread before and after. Finishing waits for
+// every encoder to drain.
 //
 // A track is not ready for more while it runs more than a second ahead of the slowest
 // unfinished track, so a single queue fills both tracks in step.

@@ -82,11 +82,10 @@ std::string sizeAndColourFilters(const AVFrame& first, const std::string& width,
 
 } // namespace
 
-VideoCompositionOutput::VideoCompositionOutput(std::shared_ptr<ReaderState> state,
-                                               const std::filesystem::path& url, int streamIndex,
+VideoCompositionOutput::VideoCompositionOutput(const std::filesystem::path& url, int streamIndex,
                                                const VideoCompositionSettings& settings,
                                                std::optional<TimeRange> timeRange)
-    : DecodedTrackOutput(std::move(state)), decoder_(url, streamIndex), settings_(settings),
+    : decoder_(url, streamIndex), settings_(settings),
       timeRange_(timeRange), decoded_(ffmpeg::makeFrame()) {}
 
 void VideoCompositionOutput::start() {

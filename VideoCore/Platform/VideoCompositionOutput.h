@@ -2,7 +2,6 @@
 
 #include "VideoCore/Platform/DecodedTrackOutput.h"
 #include "VideoCore/Platform/FFmpegRAII.h"
-#include "VideoCore/Platform/ReaderState.h"
 #include "VideoCore/Platform/StreamDecoder.h"
 #include "VideoCore/Platform/TimeRange.h"
 #include "VideoCore/Platform/VideoCompositionSettings.h"
@@ -17,18 +16,17 @@ namespace VideoCore {
 // The composed frames of one video track: decoder, then one filter graph that applies the frame
 // rate, the size and colour conversion in a single scaling step, and the orientation. Frames come
 // out at the render size, ready for the encoder.
-class VideoCompositionOutput : public DecodedTrackOutput {
+class VideoCompositionOutput final : public DecodedTrack {
 public:
-    VideoCompositionOutput(std::shared_ptr<ReaderState> state, const std::filesystem::path& url,
-                           int streamIndex, const VideoCompositionSettings& settings,
+    VideoCompositionOutput(const std::filesystem::path& url, int streamIndex, const VideoCompositionSettings& settings,
                            std::optional<TimeRange> timeRange);
 
     void start() override;
+    std::unique_ptr<MediaSample> nextSample() override;
 
 private:
     // The graph for pictures like `first`.
     std::string filterDescription(const AVFrame& first) const;
-    std::unique_ptr<MediaSample> nextSample() override;
     void buildGraph(const AVFrame& first);
     // Notes where the frame about to enter the graph ends on the source's timeline.
     void extendInputEnd(const AVFrame& frame);
