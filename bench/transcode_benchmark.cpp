@@ -3,7 +3,10 @@
 // speed:    `tamsio-cli shrink FILE --format hevc` end to end, as users run it, against the ffmpeg
 //           command line doing the same work (encoder, preset, bit rates, size, frame rate, rate
 //           cap, AAC), on a 1080p60 screen recording and a 720p30 camera clip, with every core and
-//           with two (taskset -c 0,1). Runs alternate (ours, ffmpeg, ours, ...); it prints the
+//           with two. x265 moves its worker threads onto every processor of their memory node, out
+//           of a `taskset` mask, so two cores means a cpuset cgroup (as root) when one can be
+//           made, else taskset -c 0,1 with a warning when the runs used more than two cores.
+//           Runs alternate (ours, ffmpeg, ours, ...); it prints the
 //           median of the paired wall-time ratios, each side's best time, CPU use, peak memory and
 //           SSIM against the source, and the machine's load average before and after.
 // accuracy: target-size jobs over clips of different content; how many land at or under the
@@ -31,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -246,6 +250,55 @@ std::string cliPath() {
     return beside.string();
 }
 
+// While it lives, this process and the programs it starts run on processors 0 and 1 only: a
+// cpuset cgroup of its own, which also binds threads that set their own affinity. Nothing when
+// the cgroup cannot be made (not root, no cpuset hierarchy); `active()` says which.
+class TwoCoreCpuset {
+public:
+    TwoCoreCpuset() {
+        const std::filesystem::path root = "/sys/fs/cgroup/cpuset";
+        const auto group = root / ("tamsio-bench-" + std::to_string(getpid()));
+        std::error_code error;
+        if (!std::filesystem::create_directory(group, error)) return;
+        group_ = group;
+        active_ = writeFile(group / "cpuset.cpus", "0-1") &&
+                  writeFile(group / "cpuset.mems", readFile(root / "cpuset.mems")) &&
+                  writeFile(group / "cgroup.procs", std::to_string(getpid()));
+    }
+    ~TwoCoreCpuset() {
+        if (group_.empty()) return;
+        writeFile("/sys/fs/cgroup/cpuset/cgroup.procs", std::to_string(getpid()));
+        std::error_code error;
+        std::filesystem::remove(group_, error);
+    }
+    TwoCoreCpuset(const TwoCoreCpuset&) = delete;
+    TwoCoreCpuset& operator=(const TwoCoreCpuset&) = delete;
+
+    bool active() const { return active_; }
+
+private:
+    static std::string readFile(const std::filesystem::path& path) {
+        std::string text;
+        if (FILE* file = std::fopen(path.c_str(), "r")) {
+            char buffer[256];
+            std::size_t got = std::fread(buffer, 1, sizeof buffer, file);
+            text.assign(buffer, got);
+            std::fclose(file);
+        }
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+    static bool writeFile(const std::filesystem::path& path, const std::string& text) {
+        FILE* file = std::fopen(path.c_str(), "w");
+        if (!file) return false;
+        bool written = std::fputs(text.c_str(), file) >= 0;
+        return std::fclose(file) == 0 && written && !text.empty();
+    }
+
+    std::filesystem::path group_;
+    bool active_ = false;
+};
+
 std::string describe(const RunResult& run) {
     return fixed(run.seconds, 2) + " s, CPU " + fixed(run.cpuSeconds / run.seconds * 100, 0) + " %, " +
            std::to_string(run.peakKilobytes / 1024) + " MB peak";
@@ -268,8 +321,13 @@ void speed(const std::filesystem::path& folder, int seconds) {
         auto ours = folder / "ours.mp4";
         auto reference = folder / "reference.mp4";
         for (const char* cores : {"all", "0,1"}) {
+            const bool twoCores = std::string_view(cores) != "all";
+            std::optional<TwoCoreCpuset> cpuset;
             std::vector<std::string> prefix;
-            if (std::string_view(cores) != "all") prefix = {"taskset", "-c", cores};
+            if (twoCores) {
+                cpuset.emplace();
+                if (!cpuset->active()) prefix = {"taskset", "-c", cores};
+            }
             auto withPrefix = [&](std::vector<std::string> argv) {
                 argv.insert(argv.begin(), prefix.begin(), prefix.end());
                 return argv;
@@ -291,13 +349,16 @@ void speed(const std::filesystem::path& folder, int seconds) {
                 if (round == 0 || peer.seconds < bestPeer.seconds) bestPeer = peer;
             }
             std::sort(ratios.begin(), ratios.end());
-            std::cout << "  cores " << cores << ": time ratio " << fixed(ratios[ratios.size() / 2], 3) << " (median of "
+            const char* confinement = !twoCores ? "" : cpuset->active() ? " (cpuset cgroup)" : " (taskset)";
+            std::cout << "  cores " << cores << confinement << ": time ratio " << fixed(ratios[ratios.size() / 2], 3) << " (median of "
                       << rounds << " alternating pairs; " << fixed(ratios.front(), 3) << "-" << fixed(ratios.back(), 3)
                       << ")\n    ours   " << describe(bestOurs) << ", SSIM " << ssimAgainst(ours, source, plan)
                       << ", " << std::filesystem::file_size(ours) << " bytes\n    ffmpeg " << describe(bestPeer)
                       << ", SSIM " << ssimAgainst(reference, source, plan) << ", "
                       << std::filesystem::file_size(reference) << " bytes\n    load average " << loadBefore
                       << " before, " << loadAverage() << " after\n";
+            if (twoCores && (bestOurs.cpuSeconds > 2.2 * bestOurs.seconds || bestPeer.cpuSeconds > 2.2 * bestPeer.seconds))
+                std::cout << "    warning: the runs used more than two cores; run as root to confine them\n";
         }
     }
 }

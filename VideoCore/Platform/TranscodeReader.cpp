@@ -12,11 +12,12 @@ namespace VideoCore {
 
 namespace {
 
-// Samples each output decodes ahead of the pass. A few composed pictures are enough to keep the
-// encoder fed through the decoder's uneven pace (a key frame, a burst of reordered frames) while
-// holding little memory; sound frames are small and the writer lets one track run up to a second
-// ahead of the other, so the sound keeps most of a second ready.
-constexpr std::size_t videoReadAhead = 4;
+// Samples each output decodes ahead of the pass. Two composed pictures keep the encoder fed
+// through the decoder's uneven pace (a key frame, a burst of reordered frames); more only hold
+// memory (3 MB a 1080p picture) without making the pass faster. Sound frames are small and the
+// writer lets one track run up to a second ahead of the other, so the sound keeps most of a
+// second ready.
+constexpr std::size_t videoReadAhead = 2;
 constexpr std::size_t audioReadAhead = 32;
 
 } // namespace

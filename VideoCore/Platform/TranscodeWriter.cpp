@@ -25,9 +25,10 @@ namespace {
 // How far one track may run ahead of the slowest unfinished one before it must wait.
 constexpr double maxTrackLeadSeconds = 1.0;
 
-// Frames that wait for each encoder thread. A few pictures keep the video encoder's own threads
-// busy while the next frames are decoded; a sound encoder keeps pace with far less work per frame.
-constexpr std::size_t videoEncoderQueue = 4;
+// Frames that wait for each encoder thread. The video encoder keeps its own look-ahead of
+// pictures, so two waiting here are enough to keep its threads busy while the next frames are
+// decoded; a sound encoder keeps pace with far less work per frame.
+constexpr std::size_t videoEncoderQueue = 2;
 constexpr std::size_t audioEncoderQueue = 16;
 
 std::optional<PlatformError> openEncoder(AVCodecContext* encoder, const AVCodec* codec, ffmpeg::Dictionary& options) {
@@ -81,6 +82,10 @@ public:
         encoder->color_trc = AVCOL_TRC_BT709;
         encoder->colorspace = AVCOL_SPC_BT709;
         encoder->color_range = AVCOL_RANGE_MPEG;
+        // The context's default is one thread, which the x264 and x265 wrappers pass on as one
+        // frame thread: the encoder would work on a single picture at a time. Zero lets the
+        // encoder size its threads to the machine, as the command-line tools ask it to.
+        encoder->thread_count = 0;
         if (context_->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
 
         ffmpeg::Dictionary options;
