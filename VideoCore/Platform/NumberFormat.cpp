@@ -24,12 +24,12 @@ double roundToPlaces(double value, int places) {
 }
 
 std::optional<std::int64_t> checkedInt64(double value) {
-    // 2^63 is exactly representable; every double below it fits after truncation.
+    // 2^63 is exactly representable, so the range is [-2^63, 2^63): the double next below -2^63 is
+    // 2048 lower, and no value between them would truncate into the range. The comparisons also
+    // turn NaN away. The conversion itself truncates.
     constexpr double limit = 9223372036854775808.0;
-    if (!(value > -limit - 1024.0 && value < limit)) return std::nullopt;
-    double truncated = std::trunc(value);
-    if (truncated < -limit) return std::nullopt;
-    return static_cast<std::int64_t>(truncated);
+    if (!(value >= -limit && value < limit)) return std::nullopt;
+    return static_cast<std::int64_t>(value);
 }
 
 std::int64_t saturatingInt64(double value, std::int64_t nanValue) {
