@@ -22,7 +22,7 @@ constexpr std::array<std::string_view, 5> videoExtensions{"mov", "mp4", "m4v", "
 } // namespace
 
 json TamsioCLI::inspectAnyMedia(const std::filesystem::path& url, const std::string& ext) {
-    const std::int64_t sizeBytes = VideoCore::fileSizeAttribute(url).value_or(0);
+    const std::int64_t sizeBytes = VideoCore::fileSize(url);
 
     if (std::find(videoExtensions.begin(), videoExtensions.end(), ext) != videoExtensions.end()) {
         auto video = VideoCore::VideoMetadataInspector().inspect(url);

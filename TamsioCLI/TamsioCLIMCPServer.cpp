@@ -3,9 +3,9 @@
 #include "TamsioCLI/TamsioCLI.h"
 
 #include "VideoCore/Platform/StandardStreams.h"
+#include "VideoCore/Platform/System/SystemCall.h"
 
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
@@ -103,13 +103,11 @@ public:
 
 private:
     bool fill() {
-        for (;;) {
-            ssize_t n = ::read(STDIN_FILENO, block_.data(), block_.size());
-            if (n < 0 && errno == EINTR) continue;
-            begin_ = 0;
-            end_ = n > 0 ? static_cast<std::size_t>(n) : 0;
-            return n > 0;
-        }
+        const ssize_t n =
+            VideoCore::retryingOnInterrupt([this] { return ::read(STDIN_FILENO, block_.data(), block_.size()); });
+        begin_ = 0;
+        end_ = n > 0 ? static_cast<std::size_t>(n) : 0;
+        return n > 0;
     }
 
     std::array<char, 1 << 16> block_{};

@@ -1,5 +1,7 @@
 #include "TamsioMac/App/PrivateTemporaryFolder.h"
 
+#include "VideoCore/Platform/System/SystemCall.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <string>
@@ -15,15 +17,13 @@ constexpr mode_t privateMode = 0700;
 // check and the use for someone to swap the name.
 bool claimOwnFolder(const std::filesystem::path& folder) {
     if (::mkdir(folder.c_str(), privateMode) != 0 && errno != EEXIST) return false;
-    int fd;
-    do {
-        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const VideoCore::FileDescriptor opened(VideoCore::retryingOnInterrupt(
+        [&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); }));
+    const int fd = opened.get();
     if (fd < 0) return false;
     struct stat status {};
     bool usable = ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid();
     if (usable && (status.st_mode & 0777) != privateMode) usable = ::fchmod(fd, privateMode) == 0;
-    ::close(fd);
     return usable;
 }
 

@@ -19,8 +19,6 @@ namespace {
 
 constexpr double minDurationSeconds = 0.05;
 
-std::int64_t fileSize(const std::filesystem::path& url) noexcept { return fileSizeAttribute(url).value_or(0); }
-
 std::optional<std::int64_t> channelsOfFirstTrack(const std::vector<AssetTrack>& tracks) {
     const auto& descriptions = tracks.front().formatDescriptions;
     if (descriptions.empty()) return std::nullopt;

@@ -7,6 +7,7 @@
 #include "VideoCore/Models/CompressionResult.h"
 #include "VideoCore/Models/LosslessMetadataScrubResult.h"
 #include "VideoCore/Models/VideoInspection.h"
+#include "VideoCore/Platform/FileAttributes.h"
 #include "VideoCore/Platform/Task.h"
 
 #include <cstdint>
@@ -40,7 +41,8 @@ public:
     static std::int64_t detectAudioChannelCount(const AssetTrack& track);
     static bool isBackgroundInterruption(const std::exception& error);
     static std::string detailedError(const std::exception* error);
-    static std::int64_t fileSize(const std::filesystem::path& url);
+    // The platform's own size routine, under the compressor's name for it.
+    static constexpr auto& fileSize = VideoCore::fileSize;
 
     VideoMetadataInspector inspector;
     TargetBitrateSolver solver;

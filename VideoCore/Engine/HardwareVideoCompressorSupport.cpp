@@ -5,7 +5,6 @@
 #include "VideoCore/Metadata/MetadataText.h"
 #include "VideoCore/Models/VideoCompressionError.h"
 #include "VideoCore/Platform/AssetTrack.h"
-#include "VideoCore/Platform/FileAttributes.h"
 #include "VideoCore/Platform/PlatformError.h"
 
 #include <algorithm>
@@ -84,10 +83,6 @@ std::string HardwareVideoCompressor::detailedError(const std::exception* error) 
     if (platform && platform->underlying())
         text += " / " + platform->underlying()->domain() + " " + std::to_string(platform->underlying()->code());
     return text + ")";
-}
-
-std::int64_t HardwareVideoCompressor::fileSize(const std::filesystem::path& url) {
-    return fileSizeAttribute(url).value_or(0);
 }
 
 } // namespace VideoCore

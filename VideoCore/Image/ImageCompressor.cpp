@@ -115,8 +115,6 @@ const std::set<std::string, std::less<>>& ImageCompressor::supportedExtensions()
     return extensions;
 }
 
-std::int64_t ImageCompressor::fileSize(const std::filesystem::path& url) { return fileSizeAttribute(url).value_or(0); }
-
 ImageInspection ImageCompressor::inspect(const std::filesystem::path& url) const {
     std::int64_t size = fileSize(url);
     auto source = VipsImageSource::open(url);

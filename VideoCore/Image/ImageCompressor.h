@@ -36,7 +36,6 @@ public:
                                     const ImageCompressionRequest& request) const;
 
 private:
-    static std::int64_t fileSize(const std::filesystem::path& url);
     static ImageInspection inspect(const std::filesystem::path& url, std::int64_t fileSizeBytes,
                                    const VipsImageSource& source);
     static bool isEffectivelyOpaque(const VipsDecodedImage& image);

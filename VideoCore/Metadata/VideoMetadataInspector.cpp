@@ -150,10 +150,6 @@ std::string VideoMetadataInspector::fourCCString(std::uint32_t code) {
     return text;
 }
 
-std::int64_t VideoMetadataInspector::fileSize(const std::filesystem::path& url) {
-    return fileSizeAttribute(url).value_or(0);
-}
-
 std::optional<GeoCoordinate> VideoMetadataInspector::extractGPS(const std::vector<MetadataItem>& metadata) {
     for (const auto& item : metadata) {
         if (!isLocationMetadata(item)) continue;

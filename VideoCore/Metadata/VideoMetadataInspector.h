@@ -71,8 +71,6 @@ public:
                                           bool hasHDRCharacteristic);
     // The four bytes of a code as ASCII, most significant first; "----" when one is not ASCII.
     static std::string fourCCString(std::uint32_t code);
-    // The file's size in bytes; 0 when it cannot be read.
-    static std::int64_t fileSize(const std::filesystem::path& url);
     // The first location item whose text parses.
     static std::optional<GeoCoordinate> extractGPS(const std::vector<MetadataItem>& metadata);
     // The asset's own creation-date item first, then the creation-date items of `metadata` in order.

@@ -123,6 +123,4 @@ void PDFCompressor::renderCompressedPDF(const PdfDocument& doc, const std::files
     }
 }
 
-std::int64_t PDFCompressor::fileSize(const std::filesystem::path& url) noexcept { return fileSizeAttribute(url).value_or(0); }
-
 } // namespace VideoCore

@@ -30,7 +30,6 @@ private:
     static void renderCompressedPDF(const PdfDocument& doc, const std::filesystem::path& destination, double dpi,
                                     double jpegQuality, std::chrono::milliseconds pageTimeLimit,
                                     const ProgressCallback& onProgress);
-    static std::int64_t fileSize(const std::filesystem::path& url) noexcept;
 };
 
 } // namespace VideoCore

@@ -1,17 +1,14 @@
 #include "VideoCore/Platform/FileAttributes.h"
 
-#include <cerrno>
+#include "VideoCore/Platform/System/SystemCall.h"
+
 #include <sys/stat.h>
 
 namespace VideoCore {
 
-std::optional<std::int64_t> fileSizeAttribute(const std::filesystem::path& path) noexcept {
+std::int64_t fileSize(const std::filesystem::path& path) noexcept {
     struct stat attributes {};
-    int result;
-    do {
-        result = ::stat(path.c_str(), &attributes);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) return std::nullopt;
+    if (retryingOnInterrupt([&] { return ::stat(path.c_str(), &attributes); }) != 0) return 0;
     return static_cast<std::int64_t>(attributes.st_size);
 }
 

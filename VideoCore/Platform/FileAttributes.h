@@ -2,12 +2,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 
 namespace VideoCore {
 
-// The size attribute of the item at `path` (a symbolic link is followed), or nothing when the
-// attributes cannot be read. An interrupted call is retried.
-std::optional<std::int64_t> fileSizeAttribute(const std::filesystem::path& path) noexcept;
+// The size attribute of the item at `path` (a symbolic link is followed), or 0 when the attributes
+// cannot be read; the failure itself is dropped. An interrupted call is retried.
+std::int64_t fileSize(const std::filesystem::path& path) noexcept;
 
 } // namespace VideoCore

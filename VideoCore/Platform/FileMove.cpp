@@ -1,5 +1,6 @@
 #include "VideoCore/Platform/FileMove.h"
 
+#include "VideoCore/Platform/System/SystemCall.h"
 #include "VideoCore/Platform/TemporaryFiles.h"
 
 #include <cerrno>
@@ -11,7 +12,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace VideoCore {
 
@@ -19,17 +19,6 @@ namespace {
 
 constexpr mode_t newFileMode = 0666;
 constexpr mode_t permissionBits = 0777;
-
-struct Descriptor {
-    int fd = -1;
-    Descriptor() = default;
-    explicit Descriptor(int descriptor) : fd(descriptor) {}
-    Descriptor(Descriptor&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    Descriptor& operator=(Descriptor&&) = delete;
-    ~Descriptor() {
-        if (fd >= 0) ::close(fd);
-    }
-};
 
 // The process's file mode creation mask. Read from /proc: setting the mask to read it back would
 // change it for every thread for that moment.
@@ -44,10 +33,8 @@ mode_t creationMask() {
 }
 
 int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
-    int result;
-    do {
-        result = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-    } while (result != 0 && errno == EINTR);
+    const int result = retryingOnInterrupt(
+        [&] { return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE); });
     if (result == 0 || (errno != EINVAL && errno != ENOSYS)) return result == 0 ? 0 : errno;
     // A filesystem without RENAME_NOREPLACE: a hard link is just as exclusive.
     if (::link(from.c_str(), to.c_str()) != 0) return errno;
@@ -56,22 +43,18 @@ int renameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
 }
 
 int renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-    int result;
-    do {
-        result = ::rename(from.c_str(), to.c_str());
-    } while (result != 0 && errno == EINTR);
-    return result == 0 ? 0 : errno;
+    return retryingOnInterrupt([&] { return ::rename(from.c_str(), to.c_str()); }) == 0 ? 0 : errno;
 }
 
 // The file to be placed, opened without following a link. It must be a regular file and, when
 // it is one of our temporary files, still the very file we made: in a directory others may write
 // to, the name could meanwhile lead to something of theirs.
-Descriptor openForPlacing(const std::filesystem::path& source, struct stat& info) {
-    Descriptor file(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return Descriptor();
+FileDescriptor openForPlacing(const std::filesystem::path& source, struct stat& info) {
+    FileDescriptor file(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.isOpen() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return FileDescriptor();
     if (auto made = temporaryFileIdentity(source);
         made && (made->device != info.st_dev || made->inode != info.st_ino))
-        return Descriptor();
+        return FileDescriptor();
     return file;
 }
 
@@ -88,25 +71,19 @@ bool placedIsOurs(const std::filesystem::path& destination, const struct stat& p
 bool copyAll(int from, int to) {
     off_t offset = 0;
     for (;;) {
-        ssize_t copied = ::copy_file_range(from, &offset, to, nullptr, 1 << 30, 0);
+        const ssize_t copied =
+            retryingOnInterrupt([&] { return ::copy_file_range(from, &offset, to, nullptr, 1 << 30, 0); });
         if (copied > 0) continue;
         if (copied == 0) return true;
-        if (errno == EINTR) continue;
         if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
         break;
     }
     // Filesystems (or kernels) that cannot copy between themselves: plain reads and writes.
     char buffer[1 << 16];
     for (;;) {
-        ssize_t got = ::pread(from, buffer, sizeof buffer, offset);
-        if (got < 0 && errno == EINTR) continue;
+        const ssize_t got = retryingOnInterrupt([&] { return ::pread(from, buffer, sizeof buffer, offset); });
         if (got <= 0) return got == 0;
-        for (ssize_t written = 0; written < got;) {
-            ssize_t put = ::write(to, buffer + written, static_cast<std::size_t>(got - written));
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) return false;
-            written += put;
-        }
+        if (writeAll(to, buffer, static_cast<std::size_t>(got)) != 0) return false;
         offset += got;
     }
 }
@@ -125,13 +102,10 @@ MoveOutcome copyThenLand(const std::filesystem::path& source, int sourceFd, cons
     TemporaryFileGuard guard(staged);
     struct stat info {};
     try {
-        Descriptor copy(openFileForWriting(staged));
-        if (!copyAll(sourceFd, copy.fd) || ::fchmod(copy.fd, mode) != 0 || ::fstat(copy.fd, &info) != 0)
+        FileDescriptor copy(openFileForWriting(staged));
+        if (!copyAll(sourceFd, copy.get()) || ::fchmod(copy.get(), mode) != 0 || ::fstat(copy.get(), &info) != 0)
             return MoveOutcome::failed;
-        int fd = copy.fd;
-        copy.fd = -1;
-        // A close can be the first to report a failed write (network file systems).
-        if (::close(fd) != 0) return MoveOutcome::failed;
+        if (copy.close() != 0) return MoveOutcome::failed;
     } catch (...) {
         return MoveOutcome::failed;
     }
@@ -150,12 +124,12 @@ MoveOutcome copyThenLand(const std::filesystem::path& source, int sourceFd, cons
 
 MoveOutcome moveFileWithoutReplacing(const std::filesystem::path& source, const std::filesystem::path& destination) {
     struct stat info {};
-    Descriptor file = openForPlacing(source, info);
+    FileDescriptor file = openForPlacing(source, info);
     const mode_t mode = newFileMode & ~creationMask();
-    if (file.fd < 0 || ::fchmod(file.fd, mode) != 0) return MoveOutcome::failed;
+    if (!file.isOpen() || ::fchmod(file.get(), mode) != 0) return MoveOutcome::failed;
     int result = renameNoReplace(source, destination);
     if (result == EEXIST) return MoveOutcome::destinationExists;
-    if (result == EXDEV) return copyThenLand(source, file.fd, destination, mode, renameNoReplace);
+    if (result == EXDEV) return copyThenLand(source, file.get(), destination, mode, renameNoReplace);
     if (result != 0 || !placedIsOurs(destination, info)) return MoveOutcome::failed;
     forgetTemporaryFile(source);
     return MoveOutcome::moved;
@@ -171,15 +145,15 @@ MoveOutcome moveFileReplacing(const std::filesystem::path& source, const std::fi
         else if (!S_ISLNK(existing.st_mode)) return MoveOutcome::failed;
     }
     struct stat info {};
-    Descriptor file = openForPlacing(source, info);
-    if (file.fd < 0 || ::fchmod(file.fd, mode) != 0) return MoveOutcome::failed;
+    FileDescriptor file = openForPlacing(source, info);
+    if (!file.isOpen() || ::fchmod(file.get(), mode) != 0) return MoveOutcome::failed;
     auto replacing = [](const std::filesystem::path& from, const std::filesystem::path& to) {
         struct stat target {};
         if (::lstat(to.c_str(), &target) == 0 && !S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) return EISDIR;
         return renameReplacing(from, to);
     };
     int result = replacing(source, destination);
-    if (result == EXDEV) return copyThenLand(source, file.fd, destination, mode, replacing);
+    if (result == EXDEV) return copyThenLand(source, file.get(), destination, mode, replacing);
     if (result != 0 || !placedIsOurs(destination, info)) return MoveOutcome::failed;
     forgetTemporaryFile(source);
     return MoveOutcome::moved;

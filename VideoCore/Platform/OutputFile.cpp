@@ -1,6 +1,7 @@
 #include "VideoCore/Platform/OutputFile.h"
 
 #include "VideoCore/Platform/SourceFile.h"
+#include "VideoCore/Platform/System/SystemCall.h"
 #include "VideoCore/Platform/TemporaryFiles.h"
 
 #include <cerrno>
@@ -25,8 +26,8 @@ struct OutputTarget {
 int writeTarget(void* opaque, std::uint8_t* buffer, int size) {
     auto& target = *static_cast<OutputTarget*>(opaque);
     for (int done = 0; done < size;) {
-        ssize_t put = ::pwrite(target.fd, buffer + done, static_cast<std::size_t>(size - done), target.position);
-        if (put < 0 && errno == EINTR) continue;
+        const ssize_t put = retryingOnInterrupt(
+            [&] { return ::pwrite(target.fd, buffer + done, static_cast<std::size_t>(size - done), target.position); });
         if (put <= 0) return AVERROR(put < 0 ? errno : EIO);
         done += static_cast<int>(put);
         target.position += put;
@@ -36,10 +37,8 @@ int writeTarget(void* opaque, std::uint8_t* buffer, int size) {
 
 int readTarget(void* opaque, std::uint8_t* buffer, int size) {
     auto& target = *static_cast<OutputTarget*>(opaque);
-    ssize_t got;
-    do {
-        got = ::pread(target.fd, buffer, static_cast<std::size_t>(size), target.position);
-    } while (got < 0 && errno == EINTR);
+    const auto count = static_cast<std::size_t>(size);
+    const ssize_t got = retryingOnInterrupt([&] { return ::pread(target.fd, buffer, count, target.position); });
     if (got < 0) return AVERROR(errno);
     if (got == 0) return AVERROR_EOF;
     target.position += got;

@@ -2,8 +2,8 @@
 
 #include "VideoCore/Platform/LibraryLogging.h"
 #include "VideoCore/Platform/SourceFile.h"
+#include "VideoCore/Platform/System/SystemCall.h"
 
-#include <cerrno>
 #include <fcntl.h>
 
 #include <poppler.h>
@@ -28,10 +28,7 @@ std::unique_ptr<PdfDocument> PdfDocument::open(const std::filesystem::path& path
         return nullptr;
     }
     // poppler takes the descriptor it is given; it reads the one we opened, never the name.
-    int fd;
-    do {
-        fd = ::fcntl(file->descriptor(), F_DUPFD_CLOEXEC, 0);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = retryingOnInterrupt([&] { return ::fcntl(file->descriptor(), F_DUPFD_CLOEXEC, 0); });
     if (fd < 0) return nullptr;
 
     GError* rawError = nullptr;

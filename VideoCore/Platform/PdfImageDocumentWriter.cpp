@@ -1,7 +1,7 @@
 #include "VideoCore/Platform/PdfImageDocumentWriter.h"
 
 #include "VideoCore/Platform/NumberFormat.h"
-#include "VideoCore/Platform/PlatformError.h"
+#include "VideoCore/Platform/System/SystemCall.h"
 #include "VideoCore/Platform/TemporaryFiles.h"
 
 #include <qpdf/Pipeline.hh>
@@ -13,7 +13,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,8 +25,6 @@ struct FileClose {
     void operator()(std::FILE* file) const noexcept { std::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, FileClose>;
-
-PlatformError posixError(int code) { return PlatformError(std::strerror(code), "POSIX", code); }
 
 // A PDF real without exponent or trailing zeros, whatever the locale.
 std::string pdfNumber(double value) {
@@ -56,7 +53,7 @@ PdfImageDocumentWriter::PdfImageDocumentWriter(const std::filesystem::path& dest
     if (!state_->file) {
         int code = errno;
         ::close(fd);
-        throw posixError(code);
+        throw errnoError(code);
     }
     state_->document.emptyPDF();
 }
@@ -103,7 +100,7 @@ void PdfImageDocumentWriter::addPage(JpegData jpeg, int pixelWidth, int pixelHei
 
 void PdfImageDocumentWriter::finish() {
     std::FILE* file = state_->file.get();
-    if (!file) throw posixError(EBADF);
+    if (!file) throw errnoError(EBADF);
     try {
         QPDFWriter writer(state_->document);
         writer.setOutputFile(state_->destination.c_str(), file, false);
@@ -112,13 +109,13 @@ void PdfImageDocumentWriter::finish() {
     } catch (const std::exception& error) {
         throw PlatformError(error.what(), "qpdf", 0);
     }
-    if (std::fflush(file) != 0 || std::ferror(file)) throw posixError(errno ? errno : EIO);
+    if (std::fflush(file) != 0 || std::ferror(file)) throw errnoError(errno ? errno : EIO);
     long written = std::ftell(file);
     struct stat info {};
-    if (::fstat(::fileno(file), &info) != 0) throw posixError(errno);
+    if (::fstat(::fileno(file), &info) != 0) throw errnoError(errno);
     // A close can be the first to report a failed write (network file systems).
-    if (std::fclose(state_->file.release()) != 0) throw posixError(errno);
-    if (written < 0 || info.st_size != written) throw posixError(EIO);
+    if (std::fclose(state_->file.release()) != 0) throw errnoError(errno);
+    if (written < 0 || info.st_size != written) throw errnoError(EIO);
 }
 
 } // namespace VideoCore

@@ -2,12 +2,12 @@
 
 #include "VideoCore/Platform/PdfDocument.h"
 #include "VideoCore/Platform/PlatformError.h"
+#include "VideoCore/Platform/System/SystemCall.h"
 
 #include <cairo.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -25,18 +25,12 @@ struct PageRequest {
     int height;
 };
 
-PlatformError systemError(const char* what) {
-    int code = errno;
-    return PlatformError(std::string(what) + ": " + std::strerror(code), "posix", code);
-}
-
 // Whole messages over a stream socket: a socket, not a pipe, so that writing to a child that has
 // died fails with an error instead of raising SIGPIPE.
 bool sendAll(int socket, const void* data, std::size_t size) {
     const char* bytes = static_cast<const char*>(data);
     while (size > 0) {
-        ssize_t n = ::send(socket, bytes, size, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = retryingOnInterrupt([&] { return ::send(socket, bytes, size, MSG_NOSIGNAL); });
         if (n <= 0) return false;
         bytes += n;
         size -= static_cast<std::size_t>(n);
@@ -47,8 +41,7 @@ bool sendAll(int socket, const void* data, std::size_t size) {
 bool receiveAll(int socket, void* data, std::size_t size) {
     char* bytes = static_cast<char*>(data);
     while (size > 0) {
-        ssize_t n = ::recv(socket, bytes, size, 0);
-        if (n < 0 && errno == EINTR) continue;
+        const ssize_t n = retryingOnInterrupt([&] { return ::recv(socket, bytes, size, 0); });
         if (n <= 0) return false;
         bytes += n;
         size -= static_cast<std::size_t>(n);
@@ -95,12 +88,12 @@ PdfRenderProcess::PdfRenderProcess(const PdfDocument& document, int maxSide)
     : pixelBytes_(bitmapBytes(maxSide, maxSide)) {
     // Shared with the child, which draws into it; pages are only backed once touched.
     void* memory = ::mmap(nullptr, pixelBytes_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (memory == MAP_FAILED) throw systemError("Could not map memory for drawing PDF pages");
+    if (memory == MAP_FAILED) throw errnoError("Could not map memory for drawing PDF pages", errno);
     pixels_ = static_cast<unsigned char*>(memory);
 
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
-        PlatformError error = systemError("Could not connect to the PDF drawing process");
+        PlatformError error = errnoError("Could not connect to the PDF drawing process", errno);
         ::munmap(pixels_, pixelBytes_);
         throw error;
     }
@@ -112,7 +105,7 @@ PdfRenderProcess::PdfRenderProcess(const PdfDocument& document, int maxSide)
     }
     ::close(sockets[1]);
     if (pid < 0) {
-        PlatformError error = systemError("Could not start the PDF drawing process");
+        PlatformError error = errnoError("Could not start the PDF drawing process", errno);
         ::close(sockets[0]);
         ::munmap(pixels_, pixelBytes_);
         throw error;
@@ -131,8 +124,7 @@ void PdfRenderProcess::stop() noexcept {
     if (pid_ > 0) {
         // Killed rather than asked: it may be in the middle of a page that never ends.
         ::kill(pid_, SIGKILL);
-        while (::waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        retryingOnInterrupt([&] { return ::waitpid(pid_, nullptr, 0); });
         pid_ = -1;
     }
     if (channel_ >= 0) ::close(channel_);

@@ -1,5 +1,7 @@
 #include "VideoCore/Platform/SourceFile.h"
 
+#include "VideoCore/Platform/System/SystemCall.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -80,17 +82,11 @@ std::shared_ptr<const SourceFile> SourceFile::open(const std::filesystem::path& 
     if (path.empty()) throw SourceFileError(path, ENOENT, "No file was given.", SourceFileError::Kind::other);
     // A look before the open keeps a device from being opened at all; opening one can act.
     struct stat info {};
-    int result;
-    do {
-        result = ::stat(path.c_str(), &info);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) throw failedOpen(path, errno);
+    if (retryingOnInterrupt([&] { return ::stat(path.c_str(), &info); }) != 0) throw failedOpen(path, errno);
     if (!S_ISREG(info.st_mode)) throw notRegularFile(path, info.st_mode);
 
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    const int fd =
+        retryingOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
     if (fd < 0) throw failedOpen(path, errno);
     // The name may have been given to something else between the look and the open.
     if (::fstat(fd, &info) != 0) {
@@ -121,10 +117,7 @@ std::int64_t seekedPosition(std::int64_t position, std::int64_t size, std::int64
 
 std::int64_t SourceFile::readAt(void* buffer, std::size_t count, std::int64_t offset) const noexcept {
     if (offset < 0) return -EINVAL;
-    ssize_t got;
-    do {
-        got = ::pread(fd_, buffer, count, static_cast<off_t>(offset));
-    } while (got < 0 && errno == EINTR);
+    const ssize_t got = retryingOnInterrupt([&] { return ::pread(fd_, buffer, count, static_cast<off_t>(offset)); });
     return got < 0 ? -errno : static_cast<std::int64_t>(got);
 }
 

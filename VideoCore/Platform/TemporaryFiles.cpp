@@ -1,10 +1,9 @@
 #include "VideoCore/Platform/TemporaryFiles.h"
 
-#include "VideoCore/Platform/PlatformError.h"
+#include "VideoCore/Platform/System/SystemCall.h"
 
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -41,8 +40,6 @@ Registry& registry() {
     return *live;
 }
 
-[[noreturn]] void throwErrno(int code) { throw PlatformError(std::strerror(code), "POSIX", code); }
-
 FileIdentity identityOf(const struct stat& info) {
     return FileIdentity{static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
 }
@@ -66,11 +63,8 @@ void makeRoomForDescriptor() noexcept {
 // Opens a name we did not keep a descriptor for: never through a link, never blocking on a pipe.
 int openByName(const std::filesystem::path& path, const std::optional<FileIdentity>& expected) {
     int flags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (expected ? 0 : O_CREAT);
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags, 0600);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) throwErrno(errno);
+    const int fd = retryingOnInterrupt([&] { return ::open(path.c_str(), flags, 0600); });
+    if (fd < 0) throw errnoError(errno);
     struct stat info {};
     int problem = 0;
     if (::fstat(fd, &info) != 0) problem = errno;
@@ -80,7 +74,7 @@ int openByName(const std::filesystem::path& path, const std::optional<FileIdenti
     else if (expected && (identityOf(info) != *expected || info.st_uid != ::geteuid())) problem = EEXIST;
     if (problem != 0) {
         ::close(fd);
-        throwErrno(problem);
+        throw errnoError(problem);
     }
     return fd;
 }
@@ -91,11 +85,8 @@ std::string newUUIDString() {
     std::uint8_t bytes[16];
     std::size_t filled = 0;
     while (filled < sizeof bytes) {
-        ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw PlatformError(std::strerror(errno), "POSIX", errno);
-        }
+        const ssize_t got = retryingOnInterrupt([&] { return getrandom(bytes + filled, sizeof bytes - filled, 0); });
+        if (got < 0) throw errnoError(errno);
         filled += static_cast<std::size_t>(got);
     }
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40); // version 4
@@ -146,10 +137,8 @@ std::filesystem::path createUniqueFile(const std::filesystem::path& directory, s
         auto path = directory / name;
         // Made and listed in one step, so that a removal of every live file misses none.
         std::lock_guard lock(registry().mutex);
-        int fd;
-        do {
-            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        } while (fd < 0 && errno == EINTR);
+        const int fd = retryingOnInterrupt(
+            [&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600); });
         if (fd >= 0) {
             struct stat info {};
             if (::fstat(fd, &info) != 0) {
@@ -166,7 +155,7 @@ std::filesystem::path createUniqueFile(const std::filesystem::path& directory, s
         lastError = errno;
         if (lastError != EEXIST) break;
     }
-    throw PlatformError(std::strerror(lastError), "POSIX", lastError);
+    throw errnoError(lastError);
 }
 
 int openFileForWriting(const std::filesystem::path& path) {
@@ -178,7 +167,7 @@ int openFileForWriting(const std::filesystem::path& path) {
             expected = found->second.identity;
             if (found->second.fd >= 0) {
                 fd = ::fcntl(found->second.fd, F_DUPFD_CLOEXEC, 0);
-                if (fd < 0) throwErrno(errno);
+                if (fd < 0) throw errnoError(errno);
             }
         }
     }
@@ -187,7 +176,7 @@ int openFileForWriting(const std::filesystem::path& path) {
     if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
         int code = errno;
         ::close(fd);
-        throwErrno(code);
+        throw errnoError(code);
     }
     return fd;
 }

@@ -1,12 +1,11 @@
 #include "VideoCore/Platform/TerminationSignals.h"
 
-#include "VideoCore/Platform/PlatformError.h"
+#include "VideoCore/Platform/System/SystemCall.h"
 #include "VideoCore/Platform/TemporaryFiles.h"
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <string>
@@ -59,7 +58,7 @@ const char* signalName(int number) {
 void removeTemporaryFilesOnTerminationSignals() {
     static std::once_flag installed;
     std::call_once(installed, [] {
-        if (::pipe2(wakeDescriptors, O_CLOEXEC) != 0) throw PlatformError(std::strerror(errno), "POSIX", errno);
+        if (::pipe2(wakeDescriptors, O_CLOEXEC) != 0) throw errnoError(errno);
         std::thread(endOnSignal).detach();
         struct sigaction action {};
         action.sa_handler = noteSignal;

@@ -1,6 +1,7 @@
 #include "TamsioMac/Services/X11/X11GlobalTriggers.h"
 
 #include "TamsioMac/Services/FloatingDropZoneController.h"
+#include "VideoCore/Platform/System/SystemCall.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -14,7 +15,6 @@
 
 #include <array>
 #include <bitset>
-#include <cerrno>
 #include <cstdint>
 #include <optional>
 
@@ -121,8 +121,7 @@ bool X11GlobalTriggers::start() {
 void X11GlobalTriggers::stop() {
     if (!thread_.joinable()) return;
     const char wake = 1;
-    while (write(wakePipe_[1], &wake, 1) < 0 && errno == EINTR) {
-    }
+    VideoCore::retryingOnInterrupt([&] { return write(wakePipe_[1], &wake, 1); });
     thread_.join();
     for (int& end : wakePipe_) {
         close(end);
@@ -161,7 +160,7 @@ void X11GlobalTriggers::run(void* connection, int wakeFd) {
             }
             XFreeEventData(display, &cookie);
         }
-        if (poll(watched, 2, -1) < 0 && errno != EINTR) break;
+        if (VideoCore::retryingOnInterrupt([&] { return poll(watched, 2, -1); }) < 0) break;
         if (watched[1].revents) break;
         if (watched[0].revents & (POLLERR | POLLHUP)) break;
     }
