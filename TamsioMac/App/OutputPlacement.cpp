@@ -1,7 +1,7 @@
 #include "TamsioMac/App/OutputPlacement.h"
 
 #include "TamsioMac/App/PathContainment.h"
-#include "VideoCore/Engine/VeskOutputPlacement.h"
+#include "VideoCore/Output/OutputPlacement.h"
 
 #include <QFile>
 #include <QFileInfo>

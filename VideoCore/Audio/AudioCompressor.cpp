@@ -2,6 +2,7 @@
 
 #include "VideoCore/Audio/AudioEncodingPlan.h"
 #include "VideoCore/Audio/SingleAudioPump.h"
+#include "VideoCore/Output/OutputPlacement.h"
 #include "VideoCore/Platform/AudioFileWriter.h"
 #include "VideoCore/Platform/AudioTrackMixOutput.h"
 #include "VideoCore/Platform/FileAttributes.h"
@@ -58,7 +59,7 @@ AudioCompressionResult AudioCompressor::compress(const std::filesystem::path& so
     std::shared_ptr<TranscodeReader> reader;
     std::shared_ptr<AudioFileWriter> writer;
     try {
-        outputURL = createUniqueFile(temporaryDirectory(), sourceURL.stem().string() + "_vesk_", 6, ".m4a");
+        outputURL = createOutputFile(sourceURL, ".m4a");
     } catch (const PlatformError& error) {
         throw AudioCompressionError::encodeFailed(error.what());
     }

@@ -1,6 +1,7 @@
 #include "VideoCore/Image/ImageCompressor.h"
 
 #include "VideoCore/Image/ImageSizeSearch.h"
+#include "VideoCore/Output/OutputPlacement.h"
 #include "VideoCore/Platform/FileAttributes.h"
 #include "VideoCore/Platform/ImageAtomicWrite.h"
 #include "VideoCore/Platform/ImageEncodingType.h"
@@ -25,8 +26,6 @@ constexpr double maxScaleFactor = 1.0;
 constexpr std::int64_t minScaledSide = 64;
 // An opaque PNG at least this large is likely a photo saved losslessly: JPEG serves it better.
 constexpr std::int64_t smartPNGToJPEGMinBytes = 250'000;
-constexpr std::string_view outputNameMarker = "_vesk_";
-constexpr std::size_t outputNameUUIDCharacters = 6;
 
 struct OutputType {
     ImageEncodingType type;
@@ -190,11 +189,9 @@ ImageCompressionResult ImageCompressor::compress(const std::filesystem::path& so
         throw ImageCompressionError::outputNotSmallerThanSource(inspection.fileSizeBytes, outputBytes);
 
     // 6. Write the bytes once, under a fresh name of our own.
-    std::string prefix = sourceURL.stem().string();
-    prefix += outputNameMarker;
     std::string extension = "."; // appended, not concatenated: see the transcode's output name
     extension += output.extension;
-    TemporaryFileGuard outputFile(createUniqueFile(temporaryDirectory(), prefix, outputNameUUIDCharacters, extension));
+    TemporaryFileGuard outputFile(createOutputFile(sourceURL, extension));
     writeImageFileAtomically(outputFile.path(), encoded->data(), encoded->size());
     std::filesystem::path outputURL = outputFile.release();
 

@@ -1,5 +1,6 @@
 #include "VideoCore/PDF/PDFCompressor.h"
 
+#include "VideoCore/Output/OutputPlacement.h"
 #include "VideoCore/PDF/PDFRenderAttempt.h"
 #include "VideoCore/Platform/FileAttributes.h"
 #include "VideoCore/Platform/JpegEncoder.h"
@@ -56,7 +57,7 @@ PDFCompressionResult PDFCompressor::compress(const std::filesystem::path& source
 
     std::filesystem::path outputURL;
     try {
-        outputURL = createUniqueFile(temporaryDirectory(), sourceURL.stem().string() + "_vesk_", 6, ".pdf");
+        outputURL = createOutputFile(sourceURL, ".pdf");
     } catch (const PlatformError&) {
         throw PDFCompressionError::encodeFailed(outputUnavailable);
     }

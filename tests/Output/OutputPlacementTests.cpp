@@ -1,0 +1,102 @@
+#include "Support/TemporaryFolder.h"
+
+#include "VideoCore/Output/OutputPlacement.h"
+#include "VideoCore/Platform/TemporaryFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <regex>
+#include <string>
+
+using namespace VideoCore;
+using TamsioTest::readFile;
+using TamsioTest::TemporaryFolder;
+using TamsioTest::writeFile;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct NameCase {
+    const char* name;
+    std::string base;
+    std::uint64_t counter;
+    std::string extension;
+    std::string placed;
+};
+
+class PlacedOutputName : public testing::TestWithParam<NameCase> {};
+
+TEST_P(PlacedOutputName, FollowsTheVeskRule) {
+    EXPECT_EQ(placedOutputName(GetParam().base, GetParam().counter, GetParam().extension), GetParam().placed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputPlacement, PlacedOutputName,
+    testing::Values(NameCase{"FirstHasNoNumber", "clip", 1, ".mp4", "clip_vesk.mp4"},
+                    NameCase{"SecondIsNumbered", "clip", 2, ".mp4", "clip_vesk_2.mp4"},
+                    NameCase{"TwoDigits", "clip", 10, ".mp4", "clip_vesk_10.mp4"},
+                    NameCase{"LargestCounter", "clip", UINT64_MAX, ".jpg", "clip_vesk_18446744073709551615.jpg"},
+                    NameCase{"NoExtension", "notes", 1, "", "notes_vesk"},
+                    NameCase{"DotsInTheBase", "a.b", 3, ".mov", "a.b_vesk_3.mov"},
+                    NameCase{"EmptyBase", "", 1, ".pdf", "_vesk.pdf"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct OutputFileCase {
+    const char* name;
+    fs::path source;
+    std::string extension;
+    std::string pattern;
+};
+
+class CreateOutputFile : public testing::TestWithParam<OutputFileCase> {};
+
+TEST_P(CreateOutputFile, IsNamedAfterTheSourceInTheTemporaryDirectory) {
+    TemporaryFolder folder;
+    setTemporaryDirectory(folder.path());
+    const fs::path made = createOutputFile(GetParam().source, GetParam().extension);
+    TemporaryFileGuard guard(made);
+    setTemporaryDirectory({});
+    EXPECT_EQ(made.parent_path(), folder.path());
+    EXPECT_TRUE(std::regex_match(made.filename().string(), std::regex(GetParam().pattern))) << made;
+    EXPECT_TRUE(temporaryFileIdentity(made).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OutputPlacement, CreateOutputFile,
+    testing::Values(OutputFileCase{"Audio", "/music/song.flac", ".m4a", "song_vesk_[0-9A-F-]{6}\\.m4a"},
+                    OutputFileCase{"LastExtensionGoes", "/docs/a.b.pdf", ".pdf", "a\\.b_vesk_[0-9A-F-]{6}\\.pdf"},
+                    OutputFileCase{"SourceWithoutExtension", "/pictures/scan", ".jpg", "scan_vesk_[0-9A-F-]{6}\\.jpg"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Whatever holds a name takes it, a link to nothing included: it is never followed or replaced.
+TEST(OutputPlacement, EveryEntryTakesItsNameAndIsLeftAlone) {
+    TemporaryFolder folder;
+    TemporaryFolder staging;
+    writeFile(folder / "clip_vesk.mp4", "first");
+    fs::create_symlink("nowhere.mp4", folder / "clip_vesk_2.mp4");
+    fs::create_directory(folder / "clip_vesk_3.mp4");
+    writeFile(staging / "Tamsio_1.mp4", "new");
+
+    const auto placed = moveOutputWithVeskName(staging / "Tamsio_1.mp4", folder.path(), "clip");
+
+    EXPECT_EQ(placed, folder / "clip_vesk_4.mp4");
+    EXPECT_EQ(readFile(folder / "clip_vesk_4.mp4"), "new");
+    EXPECT_EQ(readFile(folder / "clip_vesk.mp4"), "first");
+    EXPECT_TRUE(fs::is_symlink(folder / "clip_vesk_2.mp4"));
+    EXPECT_FALSE(fs::exists(folder / "nowhere.mp4"));
+    EXPECT_TRUE(fs::is_directory(folder / "clip_vesk_3.mp4"));
+    EXPECT_FALSE(fs::exists(staging / "Tamsio_1.mp4"));
+}
+
+TEST(OutputPlacement, AFailedMoveAnswersNothingAndLeavesTheOutput) {
+    TemporaryFolder staging;
+    writeFile(staging / "Tamsio_1.mp4", "new");
+    EXPECT_EQ(moveOutputWithVeskName(staging / "Tamsio_1.mp4", staging / "missing", "clip"), std::nullopt);
+    EXPECT_EQ(moveOutputReplacing(staging / "Tamsio_1.mp4", staging / "missing" / "out.mp4"), std::nullopt);
+    EXPECT_EQ(readFile(staging / "Tamsio_1.mp4"), "new");
+}
+
+} // namespace
