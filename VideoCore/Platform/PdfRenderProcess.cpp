@@ -150,6 +150,7 @@ PdfRenderProcess::Outcome PdfRenderProcess::render(int index, int width, int hei
         }
         pollfd reply{channel_, POLLIN, 0};
         int ready = ::poll(&reply, 1, static_cast<int>(std::min<std::int64_t>(left.count(), 60'000)));
+        // Not retried as it stands: an interrupted wait goes round again with the time that is left.
         if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
         char drawn = 0;
         // Nothing to read means the child died: it crashed on the page.
