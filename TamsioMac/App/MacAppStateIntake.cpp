@@ -1,6 +1,7 @@
 // Files and folders handed to the app become queued items.
 #include "TamsioMac/App/MacAppState.h"
 
+#include "TamsioMac/App/OutputPlacement.h"
 #include "TamsioMac/Models/AppStrings.h"
 #include "TamsioMac/Models/RawValueText.h"
 
@@ -70,7 +71,7 @@ QList<QPair<QUrl, MediaKind>> MacAppState::expandSupportedMediaFiles(const QList
         QDirIterator entries(info.filePath(), QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (entries.hasNext()) {
             const QString path = entries.next();
-            if (entries.fileName().contains(QLatin1String("_vesk"))) continue;
+            if (isOutputFileName(entries.fileName())) continue;
             const QUrl entry = QUrl::fromLocalFile(path);
             if (const auto kind = detectMediaKind(entry)) found.append({entry, *kind});
         }

@@ -25,4 +25,6 @@ PlacedOutput persistOutput(const fs::path& tempURL, const fs::path& sourceURL, c
     return {tempURL, true};
 }
 
+bool isOutputFileName(const QString& fileName) { return VideoCore::isOutputName(fileName.toStdString()); }
+
 } // namespace TamsioMac

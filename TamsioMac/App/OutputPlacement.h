@@ -2,6 +2,8 @@
 
 #include "TamsioMac/Models/OutputSaveStrategy.h"
 
+#include <QString>
+
 #include <filesystem>
 #include <optional>
 
@@ -27,5 +29,8 @@ struct PlacedOutput {
 // replaces a file. Runs off the GUI thread: a move to another filesystem copies the whole file.
 PlacedOutput persistOutput(const std::filesystem::path& tempURL, const std::filesystem::path& sourceURL,
                            const PlacementFolders& folders);
+
+// Whether a file is one of our outputs by its name (see VideoCore::isOutputName): never taken in.
+bool isOutputFileName(const QString& fileName);
 
 } // namespace TamsioMac

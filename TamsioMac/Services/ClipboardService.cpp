@@ -1,5 +1,7 @@
 #include "TamsioMac/Services/ClipboardService.h"
 
+#include "TamsioMac/App/OutputPlacement.h"
+
 #include "VideoCore/Platform/PlatformError.h"
 #include "VideoCore/Platform/TemporaryFiles.h"
 #include "VideoCore/Thumbnail/MediaThumbnailer.h"
@@ -26,7 +28,6 @@ const QString tiffType = QStringLiteral("image/tiff");
 const QString copiedFilesType = QStringLiteral("x-special/gnome-copied-files");
 // The app's own outputs, and anything in a folder of the app's name (the fallback output folder
 // under Downloads), are never taken.
-const QString outputNameMarker = QStringLiteral("_vesk");
 const QString appFolderMarker = QStringLiteral("/Tamsio");
 constexpr std::size_t temporaryNameUUIDCharacters = 6;
 // Qt writes PNG quality 80 at zlib's level 1, the fastest that still compresses: measured on a
@@ -151,7 +152,7 @@ void ClipboardService::pollClipboard(const DetectedMedia& onDetectedMedia) {
 bool ClipboardService::takesFile(const QUrl& url, MediaKind kind) const {
     if (!filterTakes(filter_, kind)) return false;
     const QString path = url.toLocalFile();
-    if (url.fileName().contains(outputNameMarker) || path.contains(appFolderMarker)) return false;
+    if (isOutputFileName(url.fileName()) || path.contains(appFolderMarker)) return false;
     // Only a regular file itself: a link may lead anywhere, and a pipe or device is no media file.
     const QFileInfo info(path);
     if (info.isSymLink() || !info.isFile()) return false;

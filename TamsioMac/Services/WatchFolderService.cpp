@@ -1,6 +1,7 @@
 #include "TamsioMac/Services/WatchFolderService.h"
 
 #include "TamsioMac/App/AppPreferences.h"
+#include "TamsioMac/App/OutputPlacement.h"
 #include "TamsioMac/Models/RawValueText.h"
 
 #include <QDir>
@@ -27,7 +28,7 @@ constexpr std::uint32_t entryEvents = IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_M
 
 // Names that are never taken: hidden files, our own outputs, files still being downloaded.
 bool isExcludedName(const QString& name) {
-    return name.startsWith(QLatin1Char('.')) || name.contains(QLatin1String("_vesk")) ||
+    return name.startsWith(QLatin1Char('.')) || isOutputFileName(name) ||
            name.endsWith(QLatin1String(".tmp")) || name.endsWith(QLatin1String(".part"));
 }
 

@@ -30,6 +30,8 @@ std::string placedOutputName(std::string_view base, std::uint64_t counter, std::
     return name;
 }
 
+bool isOutputName(std::string_view fileName) { return fileName.find(outputNameMarker) != std::string_view::npos; }
+
 std::optional<std::filesystem::path> moveOutputWithVeskName(const std::filesystem::path& output,
                                                             const std::filesystem::path& folder,
                                                             std::string_view base) {

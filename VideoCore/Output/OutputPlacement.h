@@ -20,6 +20,10 @@ std::filesystem::path createOutputFile(const std::filesystem::path& source, std:
 // "<base>_vesk_<counter><extension>". `extension` includes its dot, or is empty.
 std::string placedOutputName(std::string_view base, std::uint64_t counter, std::string_view extension);
 
+// Whether `fileName` is one the naming rule gives, holding its "_vesk" marker: such a file is an
+// output of ours, never new work.
+bool isOutputName(std::string_view fileName);
+
 // Moves a finished output into `folder` under placedOutputName, with the output's own extension,
 // for the first counter whose name is free. Nothing is ever replaced: a name taken meanwhile,
 // even by another process, moves on to the next one. A folder on another filesystem gets a copy

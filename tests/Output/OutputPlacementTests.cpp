@@ -44,6 +44,28 @@ INSTANTIATE_TEST_SUITE_P(
                     NameCase{"EmptyBase", "", 1, ".pdf", "_vesk.pdf"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct RecognitionCase {
+    const char* name;
+    std::string fileName;
+    bool isOutput;
+};
+
+class IsOutputName : public testing::TestWithParam<RecognitionCase> {};
+
+TEST_P(IsOutputName, KnowsTheNamesTheRuleGives) {
+    EXPECT_EQ(isOutputName(GetParam().fileName), GetParam().isOutput);
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputPlacement, IsOutputName,
+                         testing::Values(RecognitionCase{"Placed", "clip_vesk.mp4", true},
+                                         RecognitionCase{"PlacedNumbered", "clip_vesk_2.mp4", true},
+                                         RecognitionCase{"EngineOutput", "song_vesk_AB12CD.m4a", true},
+                                         RecognitionCase{"MarkerAnywhere", "a_vesk_b", true},
+                                         RecognitionCase{"PlainSource", "clip.mp4", false},
+                                         RecognitionCase{"WordWithoutUnderscore", "vesk.mp4", false},
+                                         RecognitionCase{"OtherCase", "clip_VESK.mp4", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct OutputFileCase {
     const char* name;
     fs::path source;
