@@ -11,6 +11,7 @@
 // Usage: image_compression_bench [work-folder]   (sources are made there once and kept)
 
 #include "VideoCore/Image/ImageCompressor.h"
+#include "VideoCore/Platform/LossyQuality.h"
 #include "VideoCore/Platform/VipsImageEncoder.h"
 
 #include <chrono>
@@ -234,7 +235,7 @@ Measured tamsio(const fs::path& self, const Source& source, ImageCompressionPres
 }
 
 Measured peer(const std::string& tool, const Source& source, ImageCompressionPreset preset, const fs::path& scratch) {
-    int q = VipsImageEncoder::jpegQuality(quality(preset));
+    int q = jpegQualityLevel(quality(preset));
     auto limit = defaultMaxDimension(preset);
     auto output = scratch / (tool + ".jpg");
     std::vector<std::string> argv;
@@ -280,7 +281,7 @@ void calibrate(const std::vector<Source>& photos, const fs::path& scratch) {
             double q = quality(preset);
             auto jpeg = scratch / "calibration.jpg";
             mustRun({"vips", "jpegsave", reference.string(), jpeg.string(), "--Q",
-                     std::to_string(VipsImageEncoder::jpegQuality(q)), "--optimize-coding"},
+                     std::to_string(jpegQualityLevel(q)), "--optimize-coding"},
                     scratch);
             auto jpegBytes = fileBytes(jpeg);
             double jpegSSIM = ssim(jpeg, reference, scratch, "Y");

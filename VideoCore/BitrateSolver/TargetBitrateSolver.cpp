@@ -45,8 +45,6 @@ constexpr double secondPassMaxFactor = 0.92;
 
 std::int64_t truncated(double value) { return saturatingInt64(value); }
 
-std::int64_t evenAtLeastTwo(std::int64_t value) { return value < 3 ? 2 : value - value % 2; }
-
 double targetFrameRate(double nominalFrameRate, bool highFrameRateAllowed) {
     double rate = nominalFrameRate > 0 ? nominalFrameRate : fallbackFrameRate; // NaN takes the fallback too
     rate = std::max(std::min(rate, maxFrameRate), minFrameRate);
@@ -185,6 +183,8 @@ TargetBitrateSolver::ScaledDimensions TargetBitrateSolver::scaledDimensions(std:
     return {evenAtLeastTwo(size.encodedWidth), evenAtLeastTwo(size.encodedHeight), evenAtLeastTwo(size.displayWidth),
             evenAtLeastTwo(size.displayHeight)};
 }
+
+std::int64_t TargetBitrateSolver::evenAtLeastTwo(std::int64_t side) { return side < 3 ? 2 : side - side % 2; }
 
 std::int64_t TargetBitrateSolver::estimateFileSizeBytes(double durationSeconds, std::int64_t videoBitRateBps,
                                                         std::int64_t audioBitRateBps) {

@@ -43,6 +43,11 @@ public:
                                              std::int64_t displayWidth, std::int64_t displayHeight,
                                              std::optional<std::int64_t> maxShortSide);
 
+    // A frame side as encoders take it: even, and at least 2 (anything below 3 becomes 2).
+    static std::int64_t evenAtLeastTwo(std::int64_t side);
+
+    // The output size of `durationSeconds` at the two bit rates, with container overhead, and
+    // never below 1 KiB.
     static std::int64_t estimateFileSizeBytes(double durationSeconds, std::int64_t videoBitRateBps,
                                               std::int64_t audioBitRateBps);
 

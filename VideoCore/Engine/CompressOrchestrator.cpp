@@ -92,9 +92,8 @@ CompressionResult CompressOrchestrator::compress(const std::filesystem::path& so
         BitratePlan secondPlan = firstPlan;
         secondPlan.videoBitRateBps =
             solver_.refinedVideoBitRateForSecondPass(firstPlan, keptBytes, *firstPlan.targetMaxBytes);
-        secondPlan.estimatedOutputBytes = std::max<std::int64_t>(
-            1024, saturatingInt64(static_cast<double>(secondPlan.videoBitRateBps + secondPlan.audioBitRateBps) *
-                                  inspection.durationSeconds * 0.125 * 1.03));
+        secondPlan.estimatedOutputBytes = TargetBitrateSolver::estimateFileSizeBytes(
+            inspection.durationSeconds, secondPlan.videoBitRateBps, secondPlan.audioBitRateBps);
         secondPlan.warnings.push_back("second_pass_converged");
 
         TranscodePassParameters second{sourceURL,  inspection, secondPlan, request.metadataPolicy,

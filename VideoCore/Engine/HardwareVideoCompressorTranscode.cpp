@@ -22,12 +22,6 @@ constexpr int maxCompositionFrameRate = 120;
 constexpr std::int64_t minKeyFrameInterval = 30;
 constexpr double minProgressDurationSeconds = 0.1;
 
-// A plan size made even; below 3 it becomes 2.
-std::int64_t renderSide(std::int64_t side) {
-    std::int64_t even = side - side % 2;
-    return even < 3 ? 2 : even;
-}
-
 std::int64_t roundedToWhole(double value) { return saturatingInt64(std::round(value)); }
 
 int compositionFrameRate(double targetFrameRate) {
@@ -106,8 +100,8 @@ std::filesystem::path HardwareVideoCompressor::executeTranscodePipeline(const Tr
     if (!metadata.empty()) writer->setMetadata(std::move(metadata));
     writer->setShouldOptimizeForNetworkUse(true);
 
-    const std::int64_t width = renderSide(plan.displayWidth);
-    const std::int64_t height = renderSide(plan.displayHeight);
+    const std::int64_t width = TargetBitrateSolver::evenAtLeastTwo(plan.displayWidth);
+    const std::int64_t height = TargetBitrateSolver::evenAtLeastTwo(plan.displayHeight);
     const int frameRate = compositionFrameRate(plan.targetFrameRate);
     VideoCompositionSettings composition{
         width, height, frameRate,

@@ -1,12 +1,11 @@
 #include "VideoCore/Platform/JpegEncoder.h"
 
+#include "VideoCore/Platform/LossyQuality.h"
 #include "VideoCore/Platform/PlatformError.h"
 
 #include <turbojpeg.h>
 
-#include <algorithm>
 #include <bit>
-#include <cmath>
 
 namespace VideoCore {
 
@@ -24,12 +23,11 @@ JpegData JpegEncoder::encodeRGB24(const unsigned char* pixels, int width, int he
                                   double quality) {
     // A 32-bit 0x00RRGGBB word is stored B, G, R, X on little-endian machines.
     constexpr int pixelFormat = std::endian::native == std::endian::little ? TJPF_BGRX : TJPF_XRGB;
-    const int jpegQuality = std::clamp(static_cast<int>(std::lround(std::clamp(quality, 0.0, 1.0) * 100)), 1, 100);
 
     unsigned char* bytes = nullptr;
     unsigned long size = 0;
     int result = tjCompress2(handle_.get(), pixels, width, bytesPerRow, height, pixelFormat, &bytes, &size,
-                             TJSAMP_420, jpegQuality, 0);
+                             TJSAMP_420, jpegQualityLevel(quality), 0);
     JpegData data(bytes, size); // owns whatever the library allocated, also on failure
     if (result != 0) throw PlatformError(tjGetErrorStr2(handle_.get()), "libjpeg-turbo", result);
     return data;

@@ -1,5 +1,6 @@
 #include "VideoCore/Platform/VipsImageEncoder.h"
 
+#include "VideoCore/Platform/LossyQuality.h"
 #include "VideoCore/Platform/VipsRAII.h"
 #include "VideoCore/Platform/VipsRuntime.h"
 
@@ -62,11 +63,6 @@ std::int64_t encodingBytesPerPixel(ImageEncodingType type, std::int64_t decodedP
     return 0;
 }
 
-double boundedQuality(double quality) {
-    if (!(quality >= 0)) return 0;
-    return std::min(quality, 1.0);
-}
-
 std::optional<VipsImageBuffer> takeBuffer(int status, void* data, std::size_t size) {
     if (status != 0) {
         g_free(data);
@@ -78,10 +74,6 @@ std::optional<VipsImageBuffer> takeBuffer(int status, void* data, std::size_t si
 
 } // namespace
 
-int VipsImageEncoder::jpegQuality(double quality) {
-    return std::clamp(static_cast<int>(std::lround(boundedQuality(quality) * 100)), 1, 100);
-}
-
 // libheif's quality (x265 underneath) does not mean what a JPEG quality means. Calibrated with
 // bench/image_compression_bench on photo-like scenes at 1920 pixels: luma SSIM of the JPEG at
 // Q = quality x 100 against a sweep of libheif qualities. Equal SSIM came at libheif 40 for JPEG
@@ -92,7 +84,7 @@ int VipsImageEncoder::jpegQuality(double quality) {
 int VipsImageEncoder::heifQuality(double quality) {
     constexpr double slope = 0.71;
     constexpr double offset = -4;
-    double mapped = offset + slope * boundedQuality(quality) * 100;
+    double mapped = offset + slope * boundedLossyQuality(quality) * 100;
     return std::clamp(static_cast<int>(std::lround(mapped)), 1, 100);
 }
 
@@ -130,7 +122,7 @@ std::optional<VipsImageBuffer> VipsImageEncoder::encode(const VipsDecodedImage& 
     int status = -1;
     switch (type) {
     case ImageEncodingType::jpeg:
-        status = vips_jpegsave_buffer(prepared.get(), &data, &size, "Q", jpegQuality(quality), "optimize_coding",
+        status = vips_jpegsave_buffer(prepared.get(), &data, &size, "Q", jpegQualityLevel(quality), "optimize_coding",
                                       TRUE, nullptr);
         break;
     case ImageEncodingType::heic:

@@ -27,8 +27,6 @@ public:
     static std::optional<VipsImageBuffer> encode(const VipsDecodedImage& image, ImageEncodingType type,
                                                  double quality, const ImageMetadataFilter& metadata);
 
-    // The JPEG quality (1 ... 100) for a lossy quality: lround(quality x 100).
-    static int jpegQuality(double quality);
     // libheif's quality (1 ... 100) for a lossy quality; see the definition for its calibration.
     static int heifQuality(double quality);
 };

@@ -164,6 +164,18 @@ TEST(TargetBitrateSolver, ScalesTheShortSideAndKeepsSizesEven) {
     }
 }
 
+TEST(TargetBitrateSolver, FrameSidesAreEvenAndAtLeastTwo) {
+    struct Case {
+        std::int64_t side;
+        std::int64_t expected;
+    };
+    const std::vector<Case> cases = {{-3, 2}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 4}, {5, 4}, {1079, 1078}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        EXPECT_EQ(TargetBitrateSolver::evenAtLeastTwo(c.side), c.expected);
+    }
+}
+
 TEST(TargetBitrateSolver, WarnsAtTheExactThresholds) {
     auto hevc = [](std::int64_t fileSize) {
         auto source = referenceSource();
