@@ -69,59 +69,90 @@ CompressionResult CompressOrchestrator::compress(const std::filesystem::path& so
     const VideoInspection inspection = inspect_(sourceURL);
     // The solver checks the duration, then the size, before choosing the plan of the mode.
     const BitratePlan firstPlan = solver_.makePlan(inspection, request);
-
     const bool isPreview = request.previewWindowSeconds.has_value();
-    const auto range = previewRange(inspection.durationSeconds, request.previewWindowSeconds);
-    const double effectiveDuration = range ? range->durationSeconds : inspection.durationSeconds;
-    const bool targetSize = !request.mode.isArchive();
 
-    TranscodePassParameters first{sourceURL,         inspection, firstPlan, request.metadataPolicy, range,
-                                  effectiveDuration, 0,
-                                  !isPreview && targetSize ? firstPassShareOfTargetSizeJob : 1.0,
-                                  true,              true};
-    std::filesystem::path keptURL = runWithRetries(first, onProgress, cancellation);
-    std::int64_t keptBytes = fileSize_(keptURL);
-    BitratePlan keptPlan = firstPlan;
-    std::int64_t passesUsed = 1;
+    PassOutput kept = runFirstPass(sourceURL, inspection, firstPlan, request, onProgress, cancellation);
+    if (!isPreview && firstPlan.targetMaxBytes && kept.bytes > *firstPlan.targetMaxBytes)
+        kept = keepSmallerOfSecondPass(sourceURL, inspection, request.metadataPolicy, std::move(kept), onProgress,
+                                       cancellation);
 
-    if (!isPreview && firstPlan.targetMaxBytes && keptBytes > *firstPlan.targetMaxBytes) {
-        // The first output names no result while the second pass runs: it goes if that pass fails.
-        TemporaryFileGuard firstOutput(keptURL);
-        cancellation.checkCancellation();
-
-        BitratePlan secondPlan = firstPlan;
-        secondPlan.videoBitRateBps =
-            solver_.refinedVideoBitRateForSecondPass(firstPlan, keptBytes, *firstPlan.targetMaxBytes);
-        secondPlan.estimatedOutputBytes = TargetBitrateSolver::estimateFileSizeBytes(
-            inspection.durationSeconds, secondPlan.videoBitRateBps, secondPlan.audioBitRateBps);
-        secondPlan.warnings.push_back("second_pass_converged");
-
-        TranscodePassParameters second{sourceURL,  inspection, secondPlan, request.metadataPolicy,
-                                       std::nullopt, inspection.durationSeconds, secondPassProgressOffset,
-                                       secondPassProgressScale, true, true};
-        std::filesystem::path secondURL = runWithRetries(second, onProgress, cancellation);
-        std::int64_t secondBytes = fileSize_(secondURL);
-        if (secondBytes < keptBytes) {
-            keptURL = secondURL;
-            keptBytes = secondBytes;
-            keptPlan = std::move(secondPlan);
-            passesUsed = 2;
-        } else {
-            firstOutput.release();
-            removeIgnoringErrors(secondURL);
-        }
-    }
-
-    if (!isPreview && request.mode.isArchive() && request.rejectIfNotSmaller && keptBytes >= inspection.fileSizeBytes) {
-        removeIgnoringErrors(keptURL);
-        throw VideoCompressionError::outputNotSmallerThanSource(inspection.fileSizeBytes, keptBytes);
+    if (!isPreview && request.mode.isArchive() && request.rejectIfNotSmaller && kept.bytes >= inspection.fileSizeBytes) {
+        removeIgnoringErrors(kept.url);
+        throw VideoCompressionError::outputNotSmallerThanSource(inspection.fileSizeBytes, kept.bytes);
     }
 
     if (onProgress) onProgress(1.0);
+    return describeResult(inspection, request.metadataPolicy, std::move(kept), isPreview, startTime);
+}
 
+CompressOrchestrator::PassOutput CompressOrchestrator::runFirstPass(const std::filesystem::path& sourceURL,
+                                                                    const VideoInspection& inspection,
+                                                                    const BitratePlan& plan,
+                                                                    const CompressionRequest& request,
+                                                                    const ProgressCallback& onProgress,
+                                                                    const CancellationToken& cancellation) const {
+    const bool isPreview = request.previewWindowSeconds.has_value();
+    const auto range = previewRange(inspection.durationSeconds, request.previewWindowSeconds);
+    const bool targetSize = !request.mode.isArchive();
+    const TranscodePassParameters parameters{
+        .sourceURL = sourceURL,
+        .inspection = inspection,
+        .plan = plan,
+        .policy = request.metadataPolicy,
+        .timeRange = range,
+        .effectiveDuration = range ? range->durationSeconds : inspection.durationSeconds,
+        .progressOffset = 0,
+        // A target-size job keeps the rest of its progress for a second pass it may need.
+        .progressScale = !isPreview && targetSize ? firstPassShareOfTargetSizeJob : 1.0,
+        .includeAudio = true,
+        .attachMetadata = true,
+    };
+    std::filesystem::path url = runWithRetries(parameters, onProgress, cancellation);
+    const std::int64_t bytes = fileSize_(url);
+    return PassOutput{.url = std::move(url), .bytes = bytes, .plan = plan, .passesUsed = 1};
+}
+
+CompressOrchestrator::PassOutput CompressOrchestrator::keepSmallerOfSecondPass(
+    const std::filesystem::path& sourceURL, const VideoInspection& inspection, MetadataPolicy policy, PassOutput first,
+    const ProgressCallback& onProgress, const CancellationToken& cancellation) const {
+    // The first output names no result while the second pass runs: it goes if that pass fails.
+    TemporaryFileGuard firstOutput(first.url);
+    cancellation.checkCancellation();
+
+    const std::int64_t targetMaxBytes = *first.plan.targetMaxBytes;
+    BitratePlan secondPlan = first.plan;
+    secondPlan.videoBitRateBps = solver_.refinedVideoBitRateForSecondPass(first.plan, first.bytes, targetMaxBytes);
+    secondPlan.estimatedOutputBytes = TargetBitrateSolver::estimateFileSizeBytes(
+        inspection.durationSeconds, secondPlan.videoBitRateBps, secondPlan.audioBitRateBps);
+    secondPlan.warnings.push_back("second_pass_converged");
+
+    const TranscodePassParameters parameters{
+        .sourceURL = sourceURL,
+        .inspection = inspection,
+        .plan = secondPlan,
+        .policy = policy,
+        .timeRange = std::nullopt,
+        .effectiveDuration = inspection.durationSeconds,
+        .progressOffset = secondPassProgressOffset,
+        .progressScale = secondPassProgressScale,
+        .includeAudio = true,
+        .attachMetadata = true,
+    };
+    std::filesystem::path secondURL = runWithRetries(parameters, onProgress, cancellation);
+    const std::int64_t secondBytes = fileSize_(secondURL);
+    if (secondBytes < first.bytes)
+        return PassOutput{.url = std::move(secondURL), .bytes = secondBytes, .plan = std::move(secondPlan), .passesUsed = 2};
+    firstOutput.release();
+    removeIgnoringErrors(secondURL);
+    return first;
+}
+
+CompressionResult CompressOrchestrator::describeResult(const VideoInspection& inspection, MetadataPolicy policy,
+                                                       PassOutput kept, bool isPreview,
+                                                       std::chrono::system_clock::time_point startTime) const {
     std::optional<VideoInspection> outputInspection;
     try {
-        outputInspection = inspect_(keptURL);
+        outputInspection = inspect_(kept.url);
     } catch (...) {
         // An output that cannot be inspected is still the job's output.
     }
@@ -129,20 +160,20 @@ CompressionResult CompressOrchestrator::compress(const std::filesystem::path& so
     std::optional<Date> creationDate;
     if (outputInspection && outputInspection->creationDate)
         creationDate = outputInspection->creationDate;
-    else if (request.metadataPolicy != MetadataPolicy::stripAllPrivacy)
+    else if (policy != MetadataPolicy::stripAllPrivacy)
         creationDate = inspection.creationDate;
 
     return CompressionResult{
-        keptURL,
-        inspection.fileSizeBytes,
-        keptBytes,
-        std::chrono::duration<double>(std::chrono::system_clock::now() - startTime).count(),
-        passesUsed,
-        std::move(keptPlan),
-        inspection.hasGPS,
-        outputInspection ? outputInspection->hasGPS : false,
-        creationDate,
-        isPreview,
+        .outputURL = std::move(kept.url),
+        .originalSizeBytes = inspection.fileSizeBytes,
+        .compressedSizeBytes = kept.bytes,
+        .elapsedSeconds = std::chrono::duration<double>(std::chrono::system_clock::now() - startTime).count(),
+        .passesUsed = kept.passesUsed,
+        .plan = std::move(kept.plan),
+        .hadGPSInSource = inspection.hasGPS,
+        .hasGPSInOutput = outputInspection ? outputInspection->hasGPS : false,
+        .preservedCreationDate = creationDate,
+        .wasPreview = isPreview,
     };
 }
 

@@ -8,6 +8,8 @@
 #include "VideoCore/Platform/Task.h"
 #include "VideoCore/Platform/TimeRange.h"
 
+#include <chrono>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -46,6 +48,27 @@ public:
                                          const CancellationToken& cancellation) const;
 
 private:
+    // A pass's complete output that the job holds, with the plan that made it.
+    struct PassOutput {
+        std::filesystem::path url;
+        std::int64_t bytes;
+        BitratePlan plan;
+        std::int64_t passesUsed;
+    };
+
+    // The first pass: over the preview slice when there is one, else the whole video.
+    PassOutput runFirstPass(const std::filesystem::path& sourceURL, const VideoInspection& inspection,
+                            const BitratePlan& plan, const CompressionRequest& request,
+                            const ProgressCallback& onProgress, const CancellationToken& cancellation) const;
+    // A second pass at a refined rate after `first` missed its target size; of the two outputs the
+    // smaller one stays and the other is deleted.
+    PassOutput keepSmallerOfSecondPass(const std::filesystem::path& sourceURL, const VideoInspection& inspection,
+                                       MetadataPolicy policy, PassOutput first, const ProgressCallback& onProgress,
+                                       const CancellationToken& cancellation) const;
+    // The result of the kept output, with what inspecting it tells (it may fail without failing the job).
+    CompressionResult describeResult(const VideoInspection& inspection, MetadataPolicy policy, PassOutput kept,
+                                     bool isPreview, std::chrono::system_clock::time_point startTime) const;
+
     // Rethrows a cancellation or a background interruption at once, as the ladder requires.
     static void stopOnCancellationOrInterruption(const std::exception_ptr& error);
 
