@@ -14,7 +14,7 @@ AudioEncodingPlan AudioEncodingPlan::choose(const AudioCompressionRequest& reque
 
     const bool mono = request.preset == AudioCompressionPreset::voiceCompact || bitRate <= maxMonoBitRateBps ||
                       firstTrackChannels == 1;
-    return {bitRate, mono ? 1 : 2};
+    return {.bitRateBps = bitRate, .channelCount = mono ? 1 : 2};
 }
 
 } // namespace VideoCore

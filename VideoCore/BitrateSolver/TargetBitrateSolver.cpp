@@ -111,9 +111,20 @@ BitratePlan TargetBitrateSolver::makeArchivePlan(const VideoInspection& inspecti
         estimate >= truncated(static_cast<double>(inspection.fileSizeBytes) * alreadyEfficientShare))
         warnings.push_back("already_efficient_hevc");
 
-    return BitratePlan{size.encodedWidth, size.encodedHeight, size.displayWidth, size.displayHeight,
-                       videoRate,         audioRate,          frameRate,         request.codec,
-                       request.container, estimate,           std::nullopt,      std::move(warnings)};
+    return BitratePlan{
+        .encodedWidth = size.encodedWidth,
+        .encodedHeight = size.encodedHeight,
+        .displayWidth = size.displayWidth,
+        .displayHeight = size.displayHeight,
+        .videoBitRateBps = videoRate,
+        .audioBitRateBps = audioRate,
+        .targetFrameRate = frameRate,
+        .codec = request.codec,
+        .container = request.container,
+        .estimatedOutputBytes = estimate,
+        .targetMaxBytes = std::nullopt,
+        .warnings = std::move(warnings),
+    };
 }
 
 BitratePlan TargetBitrateSolver::makeTargetSizePlan(const VideoInspection& inspection, const TargetSizePreset& preset,
@@ -151,9 +162,20 @@ BitratePlan TargetBitrateSolver::makeTargetSizePlan(const VideoInspection& inspe
 
     std::int64_t estimate =
         std::min(estimateFileSizeBytes(inspection.durationSeconds, videoRate, audioRate), targetBytes);
-    return BitratePlan{size.encodedWidth, size.encodedHeight, size.displayWidth, size.displayHeight,
-                       videoRate,         audioRate,          frameRate,         request.codec,
-                       request.container, estimate,           targetBytes,       std::move(warnings)};
+    return BitratePlan{
+        .encodedWidth = size.encodedWidth,
+        .encodedHeight = size.encodedHeight,
+        .displayWidth = size.displayWidth,
+        .displayHeight = size.displayHeight,
+        .videoBitRateBps = videoRate,
+        .audioBitRateBps = audioRate,
+        .targetFrameRate = frameRate,
+        .codec = request.codec,
+        .container = request.container,
+        .estimatedOutputBytes = estimate,
+        .targetMaxBytes = targetBytes,
+        .warnings = std::move(warnings),
+    };
 }
 
 std::int64_t TargetBitrateSolver::refinedVideoBitRateForSecondPass(const BitratePlan& previousPlan,
@@ -174,14 +196,17 @@ TargetBitrateSolver::ScaledDimensions TargetBitrateSolver::scaledDimensions(std:
     // The limit applies to the stored frame, and the display sizes follow by the same factor so a
     // rotated recording keeps its orientation.
     std::int64_t shortSide = std::min(encodedWidth, encodedHeight);
-    ScaledDimensions size{encodedWidth, encodedHeight, displayWidth, displayHeight};
-    if (maxShortSide && *maxShortSide < shortSide) {
-        double factor = static_cast<double>(*maxShortSide) / static_cast<double>(shortSide);
-        auto scale = [factor](std::int64_t side) { return saturatingInt64(std::round(static_cast<double>(side) * factor)); };
-        size = {scale(encodedWidth), scale(encodedHeight), scale(displayWidth), scale(displayHeight)};
-    }
-    return {evenAtLeastTwo(size.encodedWidth), evenAtLeastTwo(size.encodedHeight), evenAtLeastTwo(size.displayWidth),
-            evenAtLeastTwo(size.displayHeight)};
+    const bool shrinks = maxShortSide && *maxShortSide < shortSide;
+    const double factor = shrinks ? static_cast<double>(*maxShortSide) / static_cast<double>(shortSide) : 1;
+    auto scaled = [&](std::int64_t side) {
+        return evenAtLeastTwo(shrinks ? saturatingInt64(std::round(static_cast<double>(side) * factor)) : side);
+    };
+    return {
+        .encodedWidth = scaled(encodedWidth),
+        .encodedHeight = scaled(encodedHeight),
+        .displayWidth = scaled(displayWidth),
+        .displayHeight = scaled(displayHeight),
+    };
 }
 
 std::int64_t TargetBitrateSolver::evenAtLeastTwo(std::int64_t side) { return side < 3 ? 2 : side - side % 2; }

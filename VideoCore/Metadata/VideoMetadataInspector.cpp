@@ -111,7 +111,7 @@ VideoInspection VideoMetadataInspector::inspect(const MediaAsset& asset) const {
 VideoMetadataInspector::CodecAndHDR
 VideoMetadataInspector::extractCodecAndHDR(const std::vector<FormatDescription>& formatDescriptions,
                                            bool hasHDRCharacteristic) {
-    if (formatDescriptions.empty()) return {"Unknown", false, hasHDRCharacteristic};
+    if (formatDescriptions.empty()) return {.codecName = "Unknown", .isHEVC = false, .isHDR = hasHDRCharacteristic};
     const FormatDescription& description = formatDescriptions.front();
 
     CodecAndHDR result;

@@ -79,7 +79,13 @@ PDFCompressionResult PDFCompressor::compress(const std::filesystem::path& source
 
     if (onProgress) onProgress(1.0);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return PDFCompressionResult{output.release(), originalSize, outputSize, pageCount, elapsed.count()};
+    return PDFCompressionResult{
+        .outputURL = output.release(),
+        .originalSizeBytes = originalSize,
+        .compressedSizeBytes = outputSize,
+        .pageCount = pageCount,
+        .elapsedSeconds = elapsed.count(),
+    };
 }
 
 void PDFCompressor::renderCompressedPDF(const PdfDocument& doc, const std::filesystem::path& destination, double dpi,
