@@ -11,8 +11,11 @@
 #include "VideoCore/Platform/TemporaryFiles.h"
 #include "VideoCore/Platform/TranscodeReader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace VideoCore {
 
@@ -31,6 +34,77 @@ std::string describe(const PlatformError* error, const std::string& fallback) {
     return error ? std::string(error->what()) : fallback;
 }
 
+// The audio tracks the mix decodes, and the duration the encoding is measured against.
+struct AudioSource {
+    std::vector<AssetTrack> tracks;
+    double durationSeconds;
+};
+
+AudioSource checkedAudioSource(const MediaAsset& asset) {
+    auto tracks = AudioTrackMixOutput::decodableAudioTracks(asset);
+    if (tracks.empty()) throw AudioCompressionError::noAudioTrack();
+    const double duration = asset.durationSeconds();
+    if (!std::isfinite(duration) || !(duration > minDurationSeconds)) throw AudioCompressionError::invalidDuration();
+    return AudioSource{.tracks = std::move(tracks), .durationSeconds = duration};
+}
+
+std::filesystem::path createAudioOutputFile(const std::filesystem::path& sourceURL) {
+    try {
+        return createOutputFile(sourceURL, ".m4a");
+    } catch (const PlatformError& error) {
+        throw AudioCompressionError::encodeFailed(error.what());
+    }
+}
+
+// The source read and mixed down, and the writer of the output file.
+struct AudioPipeline {
+    std::shared_ptr<TranscodeReader> reader;
+    std::shared_ptr<AudioFileWriter> writer;
+    std::shared_ptr<AudioTrackMixOutput> mix;
+};
+
+AudioPipeline connectPipeline(const std::filesystem::path& sourceURL, const std::filesystem::path& outputURL,
+                              const MediaAsset& asset, const AudioSource& source, const AudioEncodingPlan& settings) {
+    AudioPipeline pipeline;
+    try {
+        pipeline.reader = std::make_shared<TranscodeReader>(sourceURL);
+        pipeline.writer = std::make_shared<AudioFileWriter>(outputURL, settings.channelCount, settings.bitRateBps);
+    } catch (const PlatformError& error) {
+        throw AudioCompressionError::encodeFailed(error.what());
+    }
+    pipeline.mix = AudioTrackMixOutput::create(*pipeline.reader, asset, source.tracks, AudioEncodingPlan::sampleRate,
+                                               settings.channelCount);
+    if (!pipeline.mix) throw AudioCompressionError::encodeFailed("Failed to attach audio reader/writer pipeline.");
+    return pipeline;
+}
+
+// Runs the pipeline to its end on the pump's worker thread; anything short of a complete output
+// throws encodeFailed.
+void encodeToTheEnd(const AudioPipeline& pipeline, double durationSeconds, const ProgressCallback& onProgress) {
+    const auto& [reader, writer, mix] = pipeline;
+    if (!reader->startReading()) throw AudioCompressionError::encodeFailed(describe(reader->error(), "Reader start failed."));
+    if (!writer->startWriting()) {
+        reader->cancelReading();
+        throw AudioCompressionError::encodeFailed(describe(writer->error(), "Writer start failed."));
+    }
+
+    {
+        auto pump = SingleAudioPump::create(reader, writer, mix, writer, std::max(durationSeconds, minDurationSeconds),
+                                            onProgress);
+        pump->runUntilComplete();
+    }
+    writer->finishWriting();
+
+    if (writer->status() != AssetWriter::Status::completed)
+        throw AudioCompressionError::encodeFailed(
+            describe(writer->error() ? writer->error() : reader->error(), "Finish writing failed."));
+    // Samples that stop because reading broke off, or short of the length the file states, are a
+    // failure, not a shorter recording.
+    if (mix->error()) throw AudioCompressionError::encodeFailed(mix->error()->what());
+    if (reader->status() != AssetReader::Status::completed)
+        throw AudioCompressionError::encodeFailed(describe(reader->error(), "Reading stopped before the end of the audio."));
+}
+
 } // namespace
 
 const std::set<std::string>& AudioCompressor::supportedExtensions() {
@@ -47,63 +121,27 @@ AudioCompressionResult AudioCompressor::compress(const std::filesystem::path& so
     silenceLibraryLogging();
     // A source that cannot be opened as media throws the platform's error unchanged.
     const MediaAsset asset(sourceURL);
-    const auto tracks = AudioTrackMixOutput::decodableAudioTracks(asset);
-    if (tracks.empty()) throw AudioCompressionError::noAudioTrack();
+    const AudioSource source = checkedAudioSource(asset);
+    const auto settings = AudioEncodingPlan::choose(request, source.durationSeconds, channelsOfFirstTrack(source.tracks));
 
-    const double duration = asset.durationSeconds();
-    if (!std::isfinite(duration) || !(duration > minDurationSeconds)) throw AudioCompressionError::invalidDuration();
+    TemporaryFileGuard output(createAudioOutputFile(sourceURL));
+    const AudioPipeline pipeline = connectPipeline(sourceURL, output.path(), asset, source, settings);
+    encodeToTheEnd(pipeline, source.durationSeconds, onProgress);
 
-    const auto settings = AudioEncodingPlan::choose(request, duration, channelsOfFirstTrack(tracks));
-
-    std::filesystem::path outputURL;
-    std::shared_ptr<TranscodeReader> reader;
-    std::shared_ptr<AudioFileWriter> writer;
-    try {
-        outputURL = createOutputFile(sourceURL, ".m4a");
-    } catch (const PlatformError& error) {
-        throw AudioCompressionError::encodeFailed(error.what());
-    }
-    TemporaryFileGuard output(outputURL);
-    try {
-        reader = std::make_shared<TranscodeReader>(sourceURL);
-        writer = std::make_shared<AudioFileWriter>(outputURL, settings.channelCount, settings.bitRateBps);
-    } catch (const PlatformError& error) {
-        throw AudioCompressionError::encodeFailed(error.what());
-    }
-
-    auto mix = AudioTrackMixOutput::create(*reader, asset, tracks, AudioEncodingPlan::sampleRate, settings.channelCount);
-    if (!mix) throw AudioCompressionError::encodeFailed("Failed to attach audio reader/writer pipeline.");
-
-    if (!reader->startReading()) throw AudioCompressionError::encodeFailed(describe(reader->error(), "Reader start failed."));
-    if (!writer->startWriting()) {
-        reader->cancelReading();
-        throw AudioCompressionError::encodeFailed(describe(writer->error(), "Writer start failed."));
-    }
-
-    {
-        auto pump = SingleAudioPump::create(reader, writer, mix, writer, std::max(duration, minDurationSeconds),
-                                            onProgress);
-        pump->runUntilComplete();
-    }
-    writer->finishWriting();
-
-    if (writer->status() != AssetWriter::Status::completed)
-        throw AudioCompressionError::encodeFailed(
-            describe(writer->error() ? writer->error() : reader->error(), "Finish writing failed."));
-    // Samples that stop because reading broke off, or short of the length the file states, are a
-    // failure, not a shorter recording.
-    if (mix->error()) throw AudioCompressionError::encodeFailed(mix->error()->what());
-    if (reader->status() != AssetReader::Status::completed)
-        throw AudioCompressionError::encodeFailed(describe(reader->error(), "Reading stopped before the end of the audio."));
-
-    const std::int64_t outputSize = fileSize(outputURL);
+    const std::int64_t outputSize = fileSize(output.path());
     if (request.rejectIfNotSmaller && outputSize >= originalSize)
         throw AudioCompressionError::outputNotSmallerThanSource(originalSize, outputSize);
 
     if (onProgress) onProgress(1.0);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return AudioCompressionResult{output.release(), originalSize, outputSize, duration, settings.bitRateBps,
-                                  elapsed.count()};
+    return AudioCompressionResult{
+        .outputURL = output.release(),
+        .originalSizeBytes = originalSize,
+        .compressedSizeBytes = outputSize,
+        .durationSeconds = source.durationSeconds,
+        .bitRateBps = settings.bitRateBps,
+        .elapsedSeconds = elapsed.count(),
+    };
 }
 
 } // namespace VideoCore
