@@ -7,6 +7,7 @@
 #include "VideoCore/Platform/ImageEncodingType.h"
 #include "VideoCore/Platform/ImageMetadataFilter.h"
 #include "VideoCore/Platform/NumberFormat.h"
+#include "VideoCore/Platform/PlatformError.h"
 #include "VideoCore/Platform/TemporaryFiles.h"
 #include "VideoCore/Platform/VipsImageEncoder.h"
 #include "VideoCore/Platform/VipsImageSource.h"
@@ -69,14 +70,25 @@ std::optional<std::int64_t> pixelTarget(const ImageCompressionRequest& request, 
     return defaultMaxDimension(request.preset);
 }
 
-VipsDecodedImage decode(const VipsImageSource& source, std::optional<std::int64_t> target, std::int64_t longerSide) {
-    if (target && *target < longerSide) {
-        if (auto thumbnail = source.createThumbnail(*target)) return std::move(*thumbnail);
-        throw ImageCompressionError::unreadableImage();
+// A full-size decoding whose thumbnail path fails tries the plain decoder before it gives up.
+std::optional<VipsDecodedImage> decodeOrNothing(const VipsImageSource& source, std::optional<std::int64_t> target,
+                                                std::int64_t longerSide) {
+    if (target && *target < longerSide) return source.createThumbnail(*target);
+    try {
+        if (auto thumbnail = source.createThumbnail(std::max<std::int64_t>(longerSide, 1))) return thumbnail;
+    } catch (const PlatformError&) {
     }
-    if (auto thumbnail = source.createThumbnail(std::max<std::int64_t>(longerSide, 1))) return std::move(*thumbnail);
-    if (auto image = source.createImage()) return std::move(*image);
-    throw ImageCompressionError::unreadableImage();
+    return source.createImage();
+}
+
+VipsDecodedImage decode(const VipsImageSource& source, std::optional<std::int64_t> target, std::int64_t longerSide) {
+    std::optional<VipsDecodedImage> decoded;
+    try {
+        decoded = decodeOrNothing(source, target, longerSide);
+    } catch (const PlatformError&) {
+    }
+    if (!decoded) throw ImageCompressionError::unreadableImage();
+    return std::move(*decoded);
 }
 
 OutputType chooseOutput(ImageOutputFormat format, const ImageInspection& inspection, bool opaque) {
@@ -94,6 +106,17 @@ OutputType chooseOutput(ImageOutputFormat format, const ImageInspection& inspect
 
 std::int64_t byteCount(const VipsImageBuffer& bytes) { return static_cast<std::int64_t>(bytes.size()); }
 
+// Writes the bytes once to a new file of the engine's output name in the temporary directory;
+// nothing stays behind when that fails.
+std::filesystem::path writeOutputFile(const std::filesystem::path& sourceURL, std::string_view extension,
+                                      const VipsImageBuffer& bytes) {
+    std::string suffix = "."; // appended, not concatenated: see the transcode's output name
+    suffix += extension;
+    TemporaryFileGuard outputFile(createOutputFile(sourceURL, suffix));
+    writeImageFileAtomically(outputFile.path(), bytes.data(), bytes.size());
+    return outputFile.release();
+}
+
 std::string pixelSizeText(std::int64_t width, std::int64_t height) {
     return std::to_string(width) + " \u00D7 " + std::to_string(height) + " pixels";
 }
@@ -107,6 +130,11 @@ ImageCompressionError tooLargeToDecode(const VipsImageSource& source) {
 }
 
 } // namespace
+
+struct ImageCompressor::EncodedImage {
+    OutputType type;
+    VipsImageBuffer bytes;
+};
 
 const std::set<std::string, std::less<>>& ImageCompressor::supportedExtensions() {
     static const std::set<std::string, std::less<>> extensions{"png",  "jpg",  "jpeg", "heic", "heif",
@@ -126,14 +154,16 @@ ImageInspection ImageCompressor::inspect(const std::filesystem::path& url, std::
     std::int64_t width = source.storedWidth();
     std::int64_t height = source.storedHeight();
     if (source.orientation() >= 5 && source.orientation() <= 8) std::swap(width, height);
-    return ImageInspection{url,
-                           url.filename().string(),
-                           fileSizeBytes,
-                           width,
-                           height,
-                           source.hasAlpha(),
-                           formatLabel(source.typeIdentifier(), url),
-                           source.hasGPS()};
+    return ImageInspection{
+        .url = url,
+        .fileName = url.filename().string(),
+        .fileSizeBytes = fileSizeBytes,
+        .pixelWidth = width,
+        .pixelHeight = height,
+        .hasAlpha = source.hasAlpha(),
+        .formatLabel = formatLabel(source.typeIdentifier(), url),
+        .hasGPS = source.hasGPS(),
+    };
 }
 
 ImageCompressionResult ImageCompressor::compress(const std::filesystem::path& sourceURL,
@@ -151,20 +181,55 @@ ImageCompressionResult ImageCompressor::compress(const std::filesystem::path& so
     std::int64_t longerSide = std::max(inspection.pixelWidth, inspection.pixelHeight);
     VipsDecodedImage image = decode(*source, pixelTarget(request, longerSide), longerSide);
 
-    // 3. Choose the output type.
+    // 3. and 4. Choose the output type and encode in memory.
+    EncodedImage encoded = encodeAsRequested(image, request, inspection);
+    std::int64_t outputBytes = byteCount(encoded.bytes);
+
+    // 5. Reject an output that saves nothing; nothing has been written yet.
+    if (request.rejectIfNotSmaller && outputBytes >= inspection.fileSizeBytes)
+        throw ImageCompressionError::outputNotSmallerThanSource(inspection.fileSizeBytes, outputBytes);
+
+    // 6. Write the bytes once, under a fresh name of our own.
+    std::filesystem::path outputURL = writeOutputFile(sourceURL, encoded.type.extension, encoded.bytes);
+
+    // 7. Re-inspect the output for its location metadata; this cannot fail the call.
+    bool hasGPSInOutput = false;
+    try {
+        hasGPSInOutput = inspect(outputURL).hasGPS;
+    } catch (...) {
+    }
+
+    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ImageCompressionResult{
+        .outputURL = outputURL,
+        .originalSizeBytes = inspection.fileSizeBytes,
+        .compressedSizeBytes = outputBytes,
+        .outputWidth = image.width(),
+        .outputHeight = image.height(),
+        .outputExtension = std::string(encoded.type.extension),
+        .elapsedSeconds = elapsed,
+        .hadGPSInSource = inspection.hasGPS,
+        .hasGPSInOutput = hasGPSInOutput,
+    };
+}
+
+ImageCompressor::EncodedImage ImageCompressor::encodeAsRequested(const VipsDecodedImage& image,
+                                                                 const ImageCompressionRequest& request,
+                                                                 const ImageInspection& inspection) {
     bool opaque = inspection.hasAlpha ? isEffectivelyOpaque(image) : true;
     OutputType output = chooseOutput(request.outputFormat, inspection, opaque);
     ImageMetadataFilter metadata = buildFilteredProperties(request.stripGPS, request.stripAllMetadata);
     double presetQuality = quality(request.preset);
-
-    // 4. Encode in memory, by exactly one of three paths.
     auto encodeAt = [&](ImageEncodingType type, double q) { return encodeImage(image, type, q, metadata); };
+
+    // Exactly one of three paths.
     bool usableTarget = request.targetMaxBytes && *request.targetMaxBytes >= 1;
-    std::optional<VipsImageBuffer> encoded;
     if (usableTarget && output.type != ImageEncodingType::png) {
-        encoded = ImageSizeSearch::run(
+        auto bytes = ImageSizeSearch::run(
             presetQuality, *request.targetMaxBytes, [&](double q) { return encodeAt(output.type, q); }, byteCount);
-    } else if (request.outputFormat == ImageOutputFormat::smart && inspection.formatLabel == "PNG" && opaque) {
+        return EncodedImage{.type = output, .bytes = std::move(bytes)};
+    }
+    if (request.outputFormat == ImageOutputFormat::smart && inspection.formatLabel == "PNG" && opaque) {
         // An opaque PNG goes whichever way is smaller; a failed candidate only drops out.
         auto attempt = [&](ImageEncodingType type) -> std::optional<VipsImageBuffer> {
             try {
@@ -177,47 +242,16 @@ ImageCompressionResult ImageCompressor::compress(const std::filesystem::path& so
         auto png = attempt(ImageEncodingType::png);
         if (!jpeg && !png) throw ImageCompressionError::encodeFailed("Smart PNG encoding failed");
         bool pngWins = png && (!jpeg || png->size() < jpeg->size());
-        output = pngWins ? pngOutput : jpegOutput;
-        encoded = pngWins ? std::move(png) : std::move(jpeg);
-    } else {
-        encoded = encodeAt(output.type, presetQuality);
+        return pngWins ? EncodedImage{.type = pngOutput, .bytes = std::move(*png)}
+                       : EncodedImage{.type = jpegOutput, .bytes = std::move(*jpeg)};
     }
-    std::int64_t outputBytes = byteCount(*encoded);
-
-    // 5. Reject an output that saves nothing; nothing has been written yet.
-    if (request.rejectIfNotSmaller && outputBytes >= inspection.fileSizeBytes)
-        throw ImageCompressionError::outputNotSmallerThanSource(inspection.fileSizeBytes, outputBytes);
-
-    // 6. Write the bytes once, under a fresh name of our own.
-    std::string extension = "."; // appended, not concatenated: see the transcode's output name
-    extension += output.extension;
-    TemporaryFileGuard outputFile(createOutputFile(sourceURL, extension));
-    writeImageFileAtomically(outputFile.path(), encoded->data(), encoded->size());
-    std::filesystem::path outputURL = outputFile.release();
-
-    // 7. Re-inspect the output for its location metadata; this cannot fail the call.
-    bool hasGPSInOutput = false;
-    try {
-        hasGPSInOutput = inspect(outputURL).hasGPS;
-    } catch (...) {
-    }
-
-    double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return ImageCompressionResult{outputURL,
-                                  inspection.fileSizeBytes,
-                                  outputBytes,
-                                  image.width(),
-                                  image.height(),
-                                  std::string(output.extension),
-                                  elapsed,
-                                  inspection.hasGPS,
-                                  hasGPSInOutput};
+    return EncodedImage{.type = output, .bytes = encodeAt(output.type, presetQuality)};
 }
 
 bool ImageCompressor::isEffectivelyOpaque(const VipsDecodedImage& image) { return image.isEffectivelyOpaque(); }
 
 ImageMetadataFilter ImageCompressor::buildFilteredProperties(bool stripGPS, bool stripAll) {
-    return ImageMetadataFilter{stripGPS, stripAll};
+    return ImageMetadataFilter{.stripGPS = stripGPS, .stripAll = stripAll};
 }
 
 VipsImageBuffer ImageCompressor::encodeImage(const VipsDecodedImage& image, ImageEncodingType type, double quality,
@@ -229,9 +263,11 @@ VipsImageBuffer ImageCompressor::encodeImage(const VipsDecodedImage& image, Imag
         throw ImageCompressionError::encodeFailed("The image is too large to encode as " +
                                                   formatLabel(uniformTypeIdentifier(type), {}) + " in memory (" +
                                                   pixelSizeText(image.width(), image.height()) + ").");
-    auto bytes = VipsImageEncoder::encode(image, type, quality, metadata);
-    if (!bytes) throw ImageCompressionError::encodeFailed("CGImageDestinationFinalize returned false");
-    return std::move(*bytes);
+    try {
+        return VipsImageEncoder::encode(image, type, quality, metadata);
+    } catch (const PlatformError&) {
+        throw ImageCompressionError::encodeFailed("CGImageDestinationFinalize returned false");
+    }
 }
 
 } // namespace VideoCore

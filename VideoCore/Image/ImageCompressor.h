@@ -36,10 +36,17 @@ public:
                                     const ImageCompressionRequest& request) const;
 
 private:
+    // The encoded bytes and the type they were encoded as.
+    struct EncodedImage;
+
     static ImageInspection inspect(const std::filesystem::path& url, std::int64_t fileSizeBytes,
                                    const VipsImageSource& source);
     static bool isEffectivelyOpaque(const VipsDecodedImage& image);
     static ImageMetadataFilter buildFilteredProperties(bool stripGPS, bool stripAll);
+    // Chooses the output type and encodes `image` by exactly one path: a search for the size
+    // target, the smaller of JPEG and PNG for an opaque PNG in smart mode, or the preset's quality.
+    static EncodedImage encodeAsRequested(const VipsDecodedImage& image, const ImageCompressionRequest& request,
+                                          const ImageInspection& inspection);
     static VipsImageBuffer encodeImage(const VipsDecodedImage& image, ImageEncodingType type, double quality,
                                        const ImageMetadataFilter& metadata);
 };

@@ -50,8 +50,12 @@ PDFCompressionResult PDFCompressor::compress(const std::filesystem::path& source
     const auto start = std::chrono::steady_clock::now();
     const std::int64_t originalSize = fileSize(sourceURL);
 
-    const auto doc = PdfDocument::open(sourceURL);
-    if (!doc) throw PDFCompressionError::unreadablePDF();
+    std::unique_ptr<PdfDocument> doc;
+    try {
+        doc = PdfDocument::open(sourceURL);
+    } catch (const PlatformError&) {
+        throw PDFCompressionError::unreadablePDF();
+    }
     const int pageCount = doc->pageCount();
     if (pageCount <= 0) throw PDFCompressionError::emptyPDF();
 

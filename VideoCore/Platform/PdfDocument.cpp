@@ -4,6 +4,7 @@
 #include "VideoCore/Platform/SourceFile.h"
 #include "VideoCore/Platform/System/SystemCall.h"
 
+#include <cerrno>
 #include <fcntl.h>
 
 #include <poppler.h>
@@ -21,20 +22,18 @@ void PdfDocument::Unref::operator()(PopplerDocument* document) const noexcept { 
 std::unique_ptr<PdfDocument> PdfDocument::open(const std::filesystem::path& path) {
     silenceLibraryLogging();
     // Whatever stands at the name, if it is no regular file, it is no document we can open.
-    std::shared_ptr<const SourceFile> file;
-    try {
-        file = SourceFile::open(path);
-    } catch (const SourceFileError&) {
-        return nullptr;
-    }
+    const std::shared_ptr<const SourceFile> file = SourceFile::open(path);
     // poppler takes the descriptor it is given; it reads the one we opened, never the name.
     const int fd = retryingOnInterrupt([&] { return ::fcntl(file->descriptor(), F_DUPFD_CLOEXEC, 0); });
-    if (fd < 0) return nullptr;
+    if (fd < 0) throw errnoError(errno);
 
     GError* rawError = nullptr;
     PopplerDocument* document = poppler_document_new_from_fd(fd, nullptr, &rawError);
     std::unique_ptr<GError, ErrorFree> openError(rawError);
-    if (!document) return nullptr;
+    if (!document) {
+        if (!openError) throw PlatformError("poppler could not open the document", "poppler", 0);
+        throw PlatformError(openError->message, "poppler", openError->code);
+    }
     return std::unique_ptr<PdfDocument>(new PdfDocument(document));
 }
 

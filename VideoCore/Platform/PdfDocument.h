@@ -13,8 +13,9 @@ namespace VideoCore {
 // A PDF document opened for drawing its pages (poppler).
 class PdfDocument {
 public:
-    // Null when the file cannot be opened as a PDF: not a PDF, damaged beyond repair, or locked
-    // with a password.
+    // The open document, never null. Throws SourceFileError when no regular file stands at `path`,
+    // and PlatformError with poppler's text when the file cannot be opened as a PDF: not a PDF,
+    // damaged beyond repair, or locked with a password.
     static std::unique_ptr<PdfDocument> open(const std::filesystem::path& path);
 
     ~PdfDocument();

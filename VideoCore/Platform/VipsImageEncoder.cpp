@@ -63,13 +63,10 @@ std::int64_t encodingBytesPerPixel(ImageEncodingType type, std::int64_t decodedP
     return 0;
 }
 
-std::optional<VipsImageBuffer> takeBuffer(int status, void* data, std::size_t size) {
-    if (status != 0) {
-        g_free(data);
-        vips::clearError();
-        return std::nullopt;
-    }
-    return VipsImageBuffer(data, size);
+VipsImageBuffer takeBuffer(int status, void* data, std::size_t size) {
+    VipsImageBuffer buffer(data, size); // owns whatever the saver allocated, also on failure
+    if (status != 0) throw vips::takeError("libvips could not encode the image");
+    return buffer;
 }
 
 } // namespace
@@ -107,15 +104,12 @@ bool VipsImageEncoder::canEncode(ImageEncodingType type) {
     return saver && vips_type_find("VipsOperation", saver) != 0;
 }
 
-std::optional<VipsImageBuffer> VipsImageEncoder::encode(const VipsDecodedImage& image, ImageEncodingType type,
+VipsImageBuffer VipsImageEncoder::encode(const VipsDecodedImage& image, ImageEncodingType type,
                                                         double quality, const ImageMetadataFilter& metadata) {
     ensureVipsStarted();
     auto prepared = filteredCopy(image.handle(), metadata);
     if (prepared && type == ImageEncodingType::jpeg) prepared = flattenedOntoWhite(std::move(prepared));
-    if (!prepared) {
-        vips::clearError();
-        return std::nullopt;
-    }
+    if (!prepared) throw vips::takeError("libvips could not prepare the image for encoding");
 
     void* data = nullptr;
     std::size_t size = 0;

@@ -22,9 +22,9 @@ public:
     // Whether encoding `image` as `type` stays within maxEncodingBytes, estimated from its size.
     static bool fitsInMemory(const VipsDecodedImage& image, ImageEncodingType type);
 
-    // The encoded bytes, or nothing when the encoder fails. `quality` is the lossy quality 0 ... 1
+    // The encoded bytes; throws PlatformError with libvips's text when the encoder fails. `quality` is the lossy quality 0 ... 1
     // (PNG ignores it). JPEG has no alpha, so a translucent image is flattened onto white first.
-    static std::optional<VipsImageBuffer> encode(const VipsDecodedImage& image, ImageEncodingType type,
+    static VipsImageBuffer encode(const VipsDecodedImage& image, ImageEncodingType type,
                                                  double quality, const ImageMetadataFilter& metadata);
 
     // libheif's quality (1 ... 100) for a lossy quality; see the definition for its calibration.

@@ -171,14 +171,14 @@ vips::ImagePtr pullIntoMemory(VipsImage* lazy) {
     return memory;
 }
 
-// Decodes the pixels of a pipeline that `makePipeline` builds (nothing when it cannot) into memory.
+// Decodes the pixels of a pipeline that `makePipeline` builds (null when it cannot) into memory.
 // libvips copies on its worker threads, and when a loader fails on a strip of its file (a file cut
 // short) while several threads wait for that strip, libvips 8.14 hands them the strip blacked out
 // and the copy succeeds: a 96 x 64 JPEG cut in half decoded "fine" in about one run of three.
 // libvips warns whenever that happens, so a copy during which it warned is redone from a new
 // pipeline on the calling thread alone, where every failure of the loader is reported. When the
 // warning came from another thread's work, the redo only costs time.
-std::optional<VipsDecodedImage> decodeIntoMemory(const std::function<VipsImage*()>& makePipeline) {
+VipsDecodedImage decodeIntoMemory(const std::function<VipsImage*()>& makePipeline) {
     vips::ImagePtr lazy(makePipeline());
     vips::ImagePtr decoded;
     if (lazy) {
@@ -190,10 +190,7 @@ std::optional<VipsDecodedImage> decodeIntoMemory(const std::function<VipsImage*(
             if (lazy) decoded = pullIntoMemory(lazy.get());
         }
     }
-    if (!decoded) {
-        vips::clearError();
-        return std::nullopt;
-    }
+    if (!decoded) throw vips::takeError("libvips could not decode the image");
     // `lazy` keeps the loader open while the blobs are copied.
     ownMetadataBlobs(decoded.get());
     return VipsDecodedImage(decoded.release());

@@ -55,10 +55,11 @@ public:
 
     // Decodes the first image with the orientation applied, its longer side shrunk to at most
     // `maxPixelSize` (never enlarged), through the loader's shrink-on-load where it has one.
-    // Nothing when decoding fails, the data is truncated or the image is too large.
+    // Nothing when the image is too large; throws PlatformError with libvips's text when decoding
+    // fails or the data is truncated.
     std::optional<VipsDecodedImage> createThumbnail(std::int64_t maxPixelSize) const;
 
-    // Decodes the first image at its stored size and orientation; the same failures as above.
+    // Decodes the first image at its stored size and orientation; the same outcomes as above.
     std::optional<VipsDecodedImage> createImage() const;
 
 private:

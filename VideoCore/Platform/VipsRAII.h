@@ -3,6 +3,8 @@
 // Owners for the libvips and GLib handles of the image layer, so that error paths never leak.
 // Only platform sources include this header (and with it libvips' own).
 
+#include "VideoCore/Platform/PlatformError.h"
+
 #include <vips/vips.h>
 
 #include <memory>
@@ -40,5 +42,9 @@ inline ValuePtr newValue() { return ValuePtr(new GValue(G_VALUE_INIT)); }
 // libvips keeps an error text per thread; every failure of ours ends by clearing it, so a later,
 // unrelated failure never reports a stale message.
 inline void clearError() noexcept { vips_error_clear(); }
+
+// The failure libvips just reported on this thread, as a PlatformError with libvips's own text,
+// or `fallback` when it left none; the library's text is cleared.
+PlatformError takeError(const char* fallback);
 
 } // namespace VideoCore::vips

@@ -42,20 +42,15 @@ vips::ImagePtr asEightBitSRGBA(VipsImage* decoded) {
 
 } // namespace
 
-std::optional<RGBAImage> rgbaPixels(const VipsDecodedImage& image) {
+RGBAImage rgbaPixels(const VipsDecodedImage& image) {
     vips::ImagePtr converted = asEightBitSRGBA(image.handle());
-    if (!converted) {
-        vips::clearError();
-        return std::nullopt;
-    }
+    if (!converted) throw vips::takeError("libvips could not convert the image to RGBA");
     RGBAImage pixels(converted->Xsize, converted->Ysize);
     // The last step writes straight into the pixels' own memory.
     vips::ImagePtr target(vips_image_new_from_memory(pixels.pixels.data(), pixels.pixels.size(), pixels.width,
                                                      pixels.height, RGBAImage::bytesPerPixel, VIPS_FORMAT_UCHAR));
-    if (!target || vips_image_write(converted.get(), target.get()) != 0) {
-        vips::clearError();
-        return std::nullopt;
-    }
+    if (!target || vips_image_write(converted.get(), target.get()) != 0)
+        throw vips::takeError("libvips could not convert the image to RGBA");
     return pixels;
 }
 

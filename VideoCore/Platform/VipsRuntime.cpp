@@ -21,15 +21,19 @@ constexpr const char* allowedLoaders[] = {
 
 } // namespace
 
+PlatformError vips::takeError(const char* fallback) {
+    std::string text = vips_error_buffer();
+    clearError();
+    // Every message ends in a newline, which the description does not need.
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return PlatformError(text.empty() ? fallback : text, "vips", 0);
+}
+
 void ensureVipsStarted() {
     static std::once_flag once;
     std::call_once(once, [] {
         silenceLibraryLogging();
-        if (VIPS_INIT("tamsio") != 0) {
-            std::string text = vips_error_buffer();
-            vips::clearError();
-            throw PlatformError(text, "vips", 0);
-        }
+        if (VIPS_INIT("tamsio") != 0) throw vips::takeError("libvips did not start");
         // A cached operation would hand back the pixels of a file that has since been rewritten.
         vips_cache_set_max(0);
         vips_operation_block_set("VipsForeignLoad", TRUE);

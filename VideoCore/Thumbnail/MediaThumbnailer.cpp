@@ -41,10 +41,11 @@ std::optional<RGBAImage> MediaThumbnailer::makePDFThumbnail(const std::filesyste
     if (maxPixelSize < 1) return std::nullopt;
     try {
         auto document = PdfDocument::open(url);
-        if (!document) return std::nullopt;
         auto firstPage = document->page(0);
         if (!firstPage) return std::nullopt;
         return renderPageThumbnail(*firstPage, maxPixelSize);
+    } catch (const PlatformError&) {
+        return std::nullopt;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
