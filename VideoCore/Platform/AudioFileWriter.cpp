@@ -1,6 +1,6 @@
 #include "VideoCore/Platform/AudioFileWriter.h"
 
-#include "VideoCore/Platform/FFmpegRAII.h"
+#include "VideoCore/Platform/FFmpeg/Encoding.h"
 #include "VideoCore/Platform/FrameSample.h"
 #include "VideoCore/Platform/LibraryLogging.h"
 #include "VideoCore/Platform/OutputFile.h"
@@ -32,16 +32,11 @@ struct AudioFileWriter::State {
         status = Status::failed;
     }
 
-    // Writes every packet the encoder has ready.
-    void writeEncodedPackets() {
-        for (;;) {
-            int result = avcodec_receive_packet(encoder.get(), packet.get());
-            if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
-            ffmpeg::check(result);
-            packet->stream_index = stream->index;
-            av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
-            ffmpeg::check(av_interleaved_write_frame(muxer.get(), packet.get()));
-        }
+    // Sends `frame` (nullptr: the end) and writes every packet the encoder has ready.
+    void encode(const AVFrame* frame) {
+        ffmpeg::check(ffmpeg::encodeFrame(encoder.get(), *stream, packet.get(), frame, [this](AVPacket* ready) {
+            return av_interleaved_write_frame(muxer.get(), ready);
+        }));
     }
 };
 
@@ -51,23 +46,8 @@ AudioFileWriter::AudioFileWriter(std::filesystem::path outputURL, int channelCou
     State& s = *state_;
     s.outputURL = std::move(outputURL);
 
-    AVFormatContext* rawMuxer = nullptr;
-    ffmpeg::check(avformat_alloc_output_context2(&rawMuxer, av_guess_format("ipod", nullptr, nullptr), nullptr,
-                                                 s.outputURL.c_str()));
-    s.muxer.reset(rawMuxer);
-    s.muxer->flags |= AVFMT_FLAG_BITEXACT;
-
-    const AVCodec* codec = avcodec_find_encoder_by_name("aac");
-    if (!codec) throw ffmpeg::makeError(AVERROR_ENCODER_NOT_FOUND);
-    s.encoder.reset(avcodec_alloc_context3(codec));
-    if (!s.encoder) throw ffmpeg::makeError(AVERROR(ENOMEM));
-    s.encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    s.encoder->sample_rate = sampleRate;
-    av_channel_layout_default(&s.encoder->ch_layout, channelCount);
-    s.encoder->bit_rate = bitRateBps;
-    s.encoder->time_base = {1, sampleRate};
-    if (s.muxer->oformat->flags & AVFMT_GLOBALHEADER) s.encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    ffmpeg::check(avcodec_open2(s.encoder.get(), codec, nullptr));
+    s.muxer = ffmpeg::makeFileOutput("ipod", s.outputURL);
+    s.encoder = ffmpeg::openAACEncoder(*s.muxer, sampleRate, channelCount, bitRateBps);
 
     s.stream = avformat_new_stream(s.muxer.get(), nullptr);
     if (!s.stream) throw ffmpeg::makeError(AVERROR(ENOMEM));
@@ -93,8 +73,7 @@ void AudioFileWriter::finishWriting() {
     State& s = *state_;
     if (s.status != Status::writing) return;
     try {
-        ffmpeg::check(avcodec_send_frame(s.encoder.get(), nullptr));
-        s.writeEncodedPackets();
+        s.encode(nullptr);
         ffmpeg::check(av_write_trailer(s.muxer.get()));
         ffmpeg::check(ffmpeg::closeOutputFile(s.muxer.get()));
     } catch (const PlatformError& failure) {
@@ -132,9 +111,8 @@ bool AudioFileWriter::append(MediaSample& sample) noexcept {
         // The output's time starts at zero and runs on without gaps, whatever the source's stamps.
         AVFrame* frame = buffer->frame();
         frame->pts = s.samplesAppended;
-        ffmpeg::check(avcodec_send_frame(s.encoder.get(), frame));
+        s.encode(frame);
         s.samplesAppended += frame->nb_samples;
-        s.writeEncodedPackets();
     } catch (const PlatformError& failure) {
         s.fail(failure);
         return false;

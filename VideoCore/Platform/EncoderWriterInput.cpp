@@ -1,5 +1,6 @@
 #include "VideoCore/Platform/EncoderWriterInput.h"
 
+#include "VideoCore/Platform/FFmpeg/Encoding.h"
 #include "VideoCore/Platform/FrameSample.h"
 
 #include <limits>
@@ -83,23 +84,17 @@ void EncoderWriterInput::encodeQueuedFrames() noexcept {
 }
 
 bool EncoderWriterInput::encode(AVFrame* frame) {
-    int result = avcodec_send_frame(encoder_.get(), frame);
-    if (result < 0 && result != AVERROR_EOF) {
-        owner_->fail(ffmpeg::makeError(result));
-        return false;
-    }
-    for (;;) {
-        result = avcodec_receive_packet(encoder_.get(), packet_.get());
-        if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
-        if (result < 0) {
-            owner_->fail(ffmpeg::makeError(result));
-            return false;
-        }
-        packet_->stream_index = stream_->index;
-        av_packet_rescale_ts(packet_.get(), encoder_->time_base, stream_->time_base);
-        if (!owner_->writePacket(packet_.get())) return false;
+    // A packet the writer refuses has failed the writer already, or it no longer writes.
+    bool refused = false;
+    auto write = [this, &refused](AVPacket* ready) {
+        refused = !owner_->writePacket(ready);
+        if (refused) return AVERROR_EXIT;
         ++packetsWritten_;
-    }
+        return 0;
+    };
+    const int result = ffmpeg::encodeFrame(encoder_.get(), *stream_, packet_.get(), frame, write);
+    if (result < 0 && !refused) owner_->fail(ffmpeg::makeError(result));
+    return result >= 0;
 }
 
 void EncoderWriterInput::queueEnd() {

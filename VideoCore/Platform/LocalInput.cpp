@@ -1,5 +1,6 @@
 #include "VideoCore/Platform/LocalInput.h"
 
+#include "VideoCore/Platform/FFmpeg/FileLocator.h"
 #include "VideoCore/Platform/SourceFile.h"
 
 #include <string>
@@ -83,7 +84,7 @@ InputFormatContext openLocalInput(const std::filesystem::path& path) {
         throw PlatformError(error.what(), "FFmpeg", AVERROR(error.code()));
     }
     // The name is only a label here: a reference inside the file is held to local files.
-    const std::string locator = "file:" + path.string();
+    const std::string locator = fileLocator(path);
     InputFormatContext context;
     int result = retryingTransient([&] {
         int opened = 0;

@@ -1,6 +1,7 @@
 #include "VideoCore/Platform/PassthroughWriter.h"
 
-#include "VideoCore/Platform/FFmpegRAII.h"
+#include "VideoCore/Platform/FFmpeg/Encoding.h"
+#include "VideoCore/Platform/Media/TrackLead.h"
 #include "VideoCore/Platform/MetadataWriter.h"
 #include "VideoCore/Platform/OutputFile.h"
 #include "VideoCore/Platform/PassthroughWriterInput.h"
@@ -19,9 +20,6 @@
 namespace VideoCore {
 
 namespace {
-
-// How far one input may run ahead of the slowest unfinished one before it stops taking samples.
-constexpr double interleaveWindowSeconds = 1.0;
 
 // A display-matrix entry in 16.16 fixed point; a value that does not fit gives 0.
 std::int32_t fixed16(double value) {
@@ -58,10 +56,7 @@ struct PassthroughWriter::State {
     using Wakeup = std::pair<std::shared_ptr<SerialQueue>, std::size_t>;
 
     mutable std::mutex mutex; // guards everything below
-    // "file:" and the path: a name given by the engine, never taken for another protocol. The
-    // muxer reopens it by this name to move the movie header.
     std::filesystem::path url;
-    std::string locator;
     ffmpeg::OutputFormatContext output;
     std::vector<Input> inputs;
     std::vector<MetadataItem> metadata;
@@ -86,7 +81,7 @@ struct PassthroughWriter::State {
         if (self.finished) return false;
         for (const auto& other : inputs) {
             if (&other == &self || other.finished) continue;
-            if (self.lastTimeSeconds > other.lastTimeSeconds + interleaveWindowSeconds) return false;
+            if (isTooFarAhead(self.lastTimeSeconds, other.lastTimeSeconds)) return false;
         }
         return true;
     }
@@ -136,14 +131,8 @@ PassthroughWriter::PassthroughWriter() : state_(std::make_shared<State>()) {}
 std::shared_ptr<PassthroughWriter> PassthroughWriter::create(std::filesystem::path url, VideoContainerFormat container) {
     std::shared_ptr<PassthroughWriter> writer(new PassthroughWriter());
     State& state = *writer->state_;
-    state.locator = "file:" + url.string();
     state.url = url;
-    const std::string muxer(avFileType(container));
-    AVFormatContext* context = nullptr;
-    ffmpeg::check(avformat_alloc_output_context2(&context, nullptr, muxer.c_str(), state.locator.c_str()));
-    state.output.reset(context);
-    // No "encoder" tag and no wall-clock times: the same input always gives the same file.
-    context->flags |= AVFMT_FLAG_BITEXACT;
+    state.output = ffmpeg::makeFileOutput(avFileType(container), url);
     return writer;
 }
 

@@ -1,6 +1,6 @@
 #include "VideoCore/Platform/SampleVideoWriter.h"
 
-#include "VideoCore/Platform/FFmpegRAII.h"
+#include "VideoCore/Platform/FFmpeg/Encoding.h"
 #include "VideoCore/Platform/MetadataWriter.h"
 #include "VideoCore/Platform/OutputFile.h"
 #include "VideoCore/Platform/SampleVideoCanvas.h"
@@ -50,16 +50,10 @@ struct SampleVideoWriter::State {
 
     // Sends one frame (or, with nullptr, the end of the stream) and writes every packet it yields.
     bool encode(AVCodecContext* encoder, AVStream* stream, const AVFrame* frame) {
-        if (int result = avcodec_send_frame(encoder, frame); result < 0) return fail(result);
-        for (;;) {
-            int result = avcodec_receive_packet(encoder, packet.get());
-            if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
-            if (result < 0) return fail(result);
-            av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
-            packet->stream_index = stream->index;
-            // Takes the packet's reference and leaves it blank for the next one.
-            if (result = av_interleaved_write_frame(output.get(), packet.get()); result < 0) return fail(result);
-        }
+        int result = ffmpeg::encodeFrame(encoder, *stream, packet.get(), frame, [this](AVPacket* ready) {
+            return av_interleaved_write_frame(output.get(), ready);
+        });
+        return result < 0 ? fail(result) : true;
     }
 
     void setGlobalHeaderIfNeeded(AVCodecContext* encoder) const {
@@ -68,14 +62,8 @@ struct SampleVideoWriter::State {
 };
 
 SampleVideoWriter::SampleVideoWriter(const std::filesystem::path& url) : state_(std::make_unique<State>()) {
-    // The "file:" prefix keeps a colon in the path from being read as a protocol name.
-    const std::string target = "file:" + url.string();
-    AVFormatContext* context = nullptr;
-    ffmpeg::check(avformat_alloc_output_context2(&context, nullptr, "mov", target.c_str()));
-    state_->output.reset(context);
-    // No "encoder" tag and no wall-clock times: the file holds exactly what we put into it.
-    context->flags |= AVFMT_FLAG_BITEXACT;
-    ffmpeg::check(ffmpeg::openOutputFile(context, url));
+    state_->output = ffmpeg::makeFileOutput("mov", url);
+    ffmpeg::check(ffmpeg::openOutputFile(state_->output.get(), url));
 }
 
 SampleVideoWriter::~SampleVideoWriter() = default;
@@ -151,19 +139,12 @@ bool SampleVideoWriter::addVideoInput(const VideoSettings& settings) {
 bool SampleVideoWriter::addAudioInput(const AudioSettings& settings) {
     State& s = *state_;
     if (s.started || s.audioEncoder || settings.channels < 1 || settings.sampleRate <= 0) return false;
-    // FFmpeg's own AAC encoder.
-    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    if (!codec) return false;
-
-    ffmpeg::CodecContext encoder(avcodec_alloc_context3(codec));
-    if (!encoder) return false;
-    encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    encoder->sample_rate = settings.sampleRate;
-    av_channel_layout_default(&encoder->ch_layout, settings.channels);
-    encoder->bit_rate = settings.bitRate;
-    encoder->time_base = {1, settings.sampleRate};
-    s.setGlobalHeaderIfNeeded(encoder.get());
-    if (avcodec_open2(encoder.get(), codec, nullptr) < 0) return false;
+    ffmpeg::CodecContext encoder;
+    try {
+        encoder = ffmpeg::openAACEncoder(*s.output, settings.sampleRate, settings.channels, settings.bitRate);
+    } catch (const PlatformError&) {
+        return false;
+    }
 
     s.audioFrame.reset(av_frame_alloc());
     if (!s.audioFrame) return false;

@@ -1,8 +1,9 @@
 #include "VideoCore/Platform/TranscodeWriter.h"
 
 #include "VideoCore/Platform/EncoderWriterInput.h"
-#include "VideoCore/Platform/FFmpegRAII.h"
+#include "VideoCore/Platform/FFmpeg/Encoding.h"
 #include "VideoCore/Platform/LibraryLogging.h"
+#include "VideoCore/Platform/Media/TrackLead.h"
 #include "VideoCore/Platform/MetadataWriter.h"
 #include "VideoCore/Platform/OutputFile.h"
 #include "VideoCore/Platform/VideoEncoderTable.h"
@@ -21,9 +22,6 @@ extern "C" {
 namespace VideoCore {
 
 namespace {
-
-// How far one track may run ahead of the slowest unfinished one before it must wait.
-constexpr double maxTrackLeadSeconds = 1.0;
 
 // Frames that wait for each encoder thread. The video encoder keeps its own look-ahead of
 // pictures, so two waiting here are enough to keep its threads busy while the next frames are
@@ -45,13 +43,9 @@ class TranscodeWriter::Impl final : public EncoderWriterInput::Owner {
 public:
     Impl(const std::filesystem::path& outputURL, VideoContainerFormat fileType) : url_(outputURL) {
         silenceLibraryLogging();
-        AVFormatContext* context = nullptr;
-        std::string muxer(avFileType(fileType));
-        ffmpeg::check(avformat_alloc_output_context2(&context, nullptr, muxer.c_str(), url_.c_str()));
-        context_.reset(context);
         // No "encoder" tag and no creation time of our own: what the output carries is what the
         // pass chose to write.
-        context_->flags |= AVFMT_FLAG_BITEXACT;
+        context_ = ffmpeg::makeFileOutput(avFileType(fileType), url_);
     }
 
     ~Impl() {
@@ -104,20 +98,15 @@ public:
     }
 
     std::shared_ptr<AssetWriterInput> addAudioInput(const AudioEncoderSettings& settings) {
-        const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
-        if (!codec || status_ != Status::unknown || settings.sampleRate <= 0 ||
+        if (status_ != Status::unknown || settings.sampleRate <= 0 ||
             (settings.channels != 1 && settings.channels != 2))
             return nullptr;
-        ffmpeg::CodecContext encoder(avcodec_alloc_context3(codec));
-        if (!encoder) return nullptr;
-        encoder->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        encoder->sample_rate = settings.sampleRate;
-        av_channel_layout_default(&encoder->ch_layout, settings.channels);
-        encoder->bit_rate = settings.bitRate;
-        encoder->time_base = AVRational{1, settings.sampleRate};
-        if (context_->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        ffmpeg::Dictionary options;
-        if (openEncoder(encoder.get(), codec, options)) return nullptr;
+        ffmpeg::CodecContext encoder;
+        try {
+            encoder = ffmpeg::openAACEncoder(*context_, settings.sampleRate, settings.channels, settings.bitRate);
+        } catch (const PlatformError&) {
+            return nullptr;
+        }
         AVStream* stream = makeStream(encoder.get());
         if (!stream) return nullptr;
         return addInput(std::move(encoder), stream, audioEncoderQueue);
@@ -186,7 +175,7 @@ public:
         double slowest = std::numeric_limits<double>::infinity();
         for (const auto& other : inputs_)
             if (!other->isFinished()) slowest = std::min(slowest, other->lastPresentationTimeSeconds());
-        return input.lastPresentationTimeSeconds() > slowest + maxTrackLeadSeconds;
+        return isTooFarAhead(input.lastPresentationTimeSeconds(), slowest);
     }
 
     std::int64_t sessionStart(AVRational timeBase) const override {
