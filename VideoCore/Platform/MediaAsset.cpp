@@ -153,8 +153,9 @@ std::optional<MetadataItem> movieHeaderCreationDate(const AVDictionary* dictiona
 
 } // namespace
 
+// The demuxer reads through an I/O context of our own, which closing the input leaves alone.
 void MediaAsset::ContextCloser::operator()(AVFormatContext* context) const noexcept {
-    avformat_close_input(&context);
+    ffmpeg::InputFormatContextDeleter()(context);
 }
 
 MediaAsset::MediaAsset(const std::filesystem::path& url, PacketReading packetReading) : url_(url) {

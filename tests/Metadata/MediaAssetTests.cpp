@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 
 using namespace VideoCore;
 using TamsioTest::TemporaryFolder;
@@ -114,6 +116,24 @@ TEST(MediaAsset, DescribesVideoAndAudioTracksButNotCoverArt) {
     EXPECT_EQ(audio.formatDescriptions[0].mediaSubType, fourCharCode("mp4a"));
     EXPECT_EQ(audio.formatDescriptions[0].channelsPerFrame, 6);
     EXPECT_GT(audio.estimatedDataRate, 0.0f);
+}
+
+// Descriptors this process holds open.
+std::size_t openDescriptorCount() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                  std::filesystem::directory_iterator()));
+}
+
+// The asset reads its source through a descriptor of its own; closing the asset gives it back,
+// whichever way the asset was opened, so a long batch never runs out of descriptors.
+TEST(MediaAsset, ClosingReleasesTheSourceFile) {
+    TemporaryFolder folder;
+    const auto source = TamsioTest::makeVideo(folder / "short.mov", VideoFixture());
+    const std::size_t before = openDescriptorCount();
+    for (auto reading : {MediaAsset::PacketReading::parsed, MediaAsset::PacketReading::asStored}) {
+        for (int i = 0; i < 3; ++i) MediaAsset asset(source, reading);
+    }
+    EXPECT_EQ(openDescriptorCount(), before);
 }
 
 TEST(MediaAsset, QuarterTurnsSwapTheDisplayedSize) {
