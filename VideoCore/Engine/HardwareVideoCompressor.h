@@ -13,11 +13,13 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace VideoCore {
 
 struct AssetTrack;
+class MediaAsset;
 
 // The video engine's public entry: a plain value that holds only a stateless inspector and solver.
 class HardwareVideoCompressor {
@@ -48,6 +50,26 @@ public:
     TargetBitrateSolver solver;
 
 private:
+    // Where and how a lossless copy stores the source's tracks.
+    struct LosslessCopy {
+        std::string outputNamePrefix; // of the new file in the temporary directory
+        int outputNameRandomCharacters;
+        VideoContainerFormat container;
+        MetadataPolicy policy;
+        // A track the container cannot store unchanged fails the copy; otherwise it is left out.
+        bool everyTrackRequired;
+        double progressDurationSeconds;
+    };
+
+    // Copies the first video track and the first audio track of the opened source, their samples
+    // unchanged, into a new file in the temporary directory, with the metadata the policy keeps
+    // and the index first. The file belongs to the caller on success; on failure or cancellation
+    // it is gone. Throws VideoCompressionError: noVideoTrack, cancelled, or exportFailed naming
+    // the cause.
+    std::filesystem::path copyLosslessly(std::shared_ptr<MediaAsset> asset, const VideoInspection& source,
+                                         const LosslessCopy& copy, const ProgressCallback& onProgress,
+                                         const CancellationToken& cancellation) const;
+
     // One transcode pass into a new file in the temporary directory, which belongs to the caller
     // on success; on failure or cancellation the pass deletes what it wrote.
     std::filesystem::path executeTranscodePipeline(const TranscodePassParameters& parameters,

@@ -3,33 +3,15 @@
 
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
 
-#include "VideoCore/Engine/SerialTranscodeCoordinator.h"
-#include "VideoCore/Models/VideoCompressionError.h"
-#include "VideoCore/Platform/LargeAllocationReuse.h"
+#include "VideoCore/Engine/OutputInspection.h"
 #include "VideoCore/Platform/MediaAsset.h"
-#include "VideoCore/Platform/PassthroughConnection.h"
-#include "VideoCore/Platform/PassthroughReader.h"
-#include "VideoCore/Platform/PassthroughWriter.h"
 #include "VideoCore/Platform/TemporaryFiles.h"
-
-#include <optional>
-#include <vector>
 
 namespace VideoCore {
 
 namespace {
 
 constexpr const char* scrubFilePrefix = "Tamsio_Clean_";
-constexpr const char* noCompatibleTracksText = "No compatible tracks for lossless passthrough.";
-
-// Adds a pipe for the track when the QuickTime writer can store its samples as they are; a track
-// that cannot be copied is left out without an error.
-void addPipeIfCopyable(PassthroughReader& reader, PassthroughWriter& writer, const AssetTrack& track,
-                       bool trackProgress, std::vector<SerialTranscodeCoordinator::Pipe>& pipes) {
-    if (auto connection = PassthroughConnection::connect(reader, writer, track)) {
-        pipes.push_back({std::move(connection->output), std::move(connection->input), trackProgress});
-    }
-}
 
 } // namespace
 
@@ -40,70 +22,28 @@ LosslessMetadataScrubResult HardwareVideoCompressor::stripMetadataLosslessly(con
     auto asset = std::make_shared<MediaAsset>(sourceURL, MediaAsset::PacketReading::asStored);
     const VideoInspection source = inspector.inspect(*asset);
 
-    const auto videoTracks = asset->tracks(AssetTrack::MediaType::video);
-    if (videoTracks.empty()) throw VideoCompressionError::noVideoTrack();
-    const auto audioTracks = asset->tracks(AssetTrack::MediaType::audio);
-    const auto metadata = inspector.filteredMetadata(asset->metadata(), source.creationDate, policy,
-                                                     VideoContainerFormat::mov);
+    // A track the movie cannot hold unchanged is left out; progress is not reported.
+    const LosslessCopy copy{
+        .outputNamePrefix = scrubFilePrefix,
+        .outputNameRandomCharacters = 8,
+        .container = VideoContainerFormat::mov,
+        .policy = policy,
+        .everyTrackRequired = false,
+        .progressDurationSeconds = source.durationSeconds,
+    };
+    TemporaryFileGuard output(copyLosslessly(std::move(asset), source, copy, nullptr, cancellation));
 
-    // A name of our own, made exclusively: no file already there is replaced or followed.
-    TemporaryFileGuard output(createUniqueFile(temporaryDirectory(), scrubFilePrefix, 8, ".mov"));
-
-    std::shared_ptr<PassthroughReader> reader;
-    try {
-        reader = PassthroughReader::create(asset);
-    } catch (const PlatformError& error) {
-        throw VideoCompressionError::exportFailed(error.what());
-    }
-    std::shared_ptr<PassthroughWriter> writer;
-    try {
-        writer = PassthroughWriter::create(output.path(), VideoContainerFormat::mov);
-    } catch (const PlatformError& error) {
-        throw VideoCompressionError::exportFailed(error.what());
-    }
-    writer->setMetadata(metadata);
-    writer->setShouldOptimizeForNetworkUse(true);
-
-    std::vector<SerialTranscodeCoordinator::Pipe> pipes;
-    addPipeIfCopyable(*reader, *writer, videoTracks.front(), true, pipes);
-    if (!audioTracks.empty()) addPipeIfCopyable(*reader, *writer, audioTracks.front(), false, pipes);
-    if (pipes.empty()) throw VideoCompressionError::exportFailed(noCompatibleTracksText);
-
-    if (!reader->startReading()) throw VideoCompressionError::exportFailed(detailedError(reader->error()));
-    if (!writer->startWriting()) {
-        reader->cancelReading();
-        throw VideoCompressionError::exportFailed(detailedError(writer->error()));
-    }
-
-    // Every sample gets a buffer of its own from the demuxer; these are kept warm for the next.
-    const LargeAllocationReuse sampleMemory;
-    auto coordinator = SerialTranscodeCoordinator::create(reader, writer, std::move(pipes), 0, source.durationSeconds,
-                                                          0, 1, nullptr);
-    if (coordinator->runUntilCompleteOrCancelled(cancellation)) throw VideoCompressionError::cancelled();
-    // A source that breaks off mid-file must not pass for a complete copy of a shorter one.
-    if (reader->status() == AssetReader::Status::failed) {
-        writer->cancelWriting();
-        throw VideoCompressionError::exportFailed(detailedError(reader->error()));
-    }
-    writer->finishWriting();
-    if (writer->status() != AssetWriter::Status::completed) {
-        const PlatformError* cause = writer->error() ? writer->error() : reader->error();
-        throw VideoCompressionError::exportFailed(detailedError(cause));
-    }
-
-    std::optional<VideoInspection> written;
-    try {
-        written = inspector.inspect(output.path());
-    } catch (const std::exception&) {
-    }
+    // Only a date the copy itself carries counts as preserved.
+    const auto written = inspectOutput([this](const std::filesystem::path& url) { return inspector.inspect(url); },
+                                       output.path(), std::nullopt);
     const std::int64_t outputSizeBytes = fileSize(output.path());
     return LosslessMetadataScrubResult{
         .outputURL = output.release(),
         .originalSizeBytes = source.fileSizeBytes,
         .outputSizeBytes = outputSizeBytes,
         .hadGPSInSource = source.hasGPS,
-        .hasGPSInOutput = written ? written->hasGPS : false,
-        .preservedCreationDate = written ? written->creationDate : std::nullopt,
+        .hasGPSInOutput = written.hasGPS(),
+        .preservedCreationDate = written.preservedCreationDate,
     };
 }
 
