@@ -1,6 +1,7 @@
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
 
 #include "VideoCore/Engine/SerialTranscodeCoordinator.h"
+#include "VideoCore/Metadata/MetadataItem.h"
 #include "VideoCore/Models/VideoCompressionError.h"
 #include "VideoCore/Platform/MediaAsset.h"
 #include "VideoCore/Platform/NumberFormat.h"
@@ -10,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace VideoCore {
 
@@ -59,6 +62,92 @@ AudioSettings audioSettings(std::int64_t detectedChannels, std::int64_t planBitR
     return {2, std::clamp<std::int64_t>(planBitRate, 64'000, 192'000)};
 }
 
+// What the pass takes from the source before anything is written.
+struct SourceTracks {
+    AssetTrack video;
+    std::optional<AssetTrack> audio;
+    std::vector<MetadataItem> metadata; // the items the output carries
+};
+
+// Loading the source. Opening it is the load that fails for an unreadable file.
+SourceTracks loadSource(const VideoMetadataInspector& inspector, const TranscodePassParameters& parameters) {
+    MediaAsset asset(parameters.sourceURL);
+    const auto videoTracks = asset.tracks(AssetTrack::MediaType::video);
+    if (videoTracks.empty()) throw VideoCompressionError::noVideoTrack();
+    SourceTracks source{.video = videoTracks.front(), .audio = std::nullopt, .metadata = {}};
+    if (parameters.includeAudio) {
+        auto audioTracks = asset.tracks(AssetTrack::MediaType::audio);
+        if (!audioTracks.empty()) source.audio = audioTracks.front();
+    }
+    if (parameters.attachMetadata)
+        source.metadata = inspector.filteredMetadata(asset.metadata(), parameters.inspection.creationDate,
+                                                     parameters.policy, parameters.plan.container);
+    return source;
+}
+
+// The pass's output: a name taken exclusively now, so from here on the file is ours to delete.
+std::filesystem::path createOutputFile(const TranscodePassParameters& parameters) {
+    // Appended rather than concatenated: g++ 12 at -O3 misreads "." + string as an overlapping copy.
+    std::string extension = ".";
+    extension += fileExtension(parameters.plan.container);
+    return createUniqueFile(temporaryDirectory(), parameters.timeRange ? "Tamsio_Preview_" : "Tamsio_", 8, extension);
+}
+
+// The frames as the plan wants them, encoded. The video is the pass: without it there is none.
+SerialTranscodeCoordinator::Pipe connectVideo(TranscodeReader& reader, TranscodeWriter& writer,
+                                              const AssetTrack& track, const BitratePlan& plan) {
+    const std::int64_t width = TargetBitrateSolver::evenAtLeastTwo(plan.displayWidth);
+    const std::int64_t height = TargetBitrateSolver::evenAtLeastTwo(plan.displayHeight);
+    const int frameRate = compositionFrameRate(plan.targetFrameRate);
+    VideoCompositionSettings composition{
+        width, height, frameRate, orientationTransform(track.preferredTransform, track.naturalSize, width, height)};
+    auto videoOutput = reader.addVideoCompositionOutput(track.streamIndex, composition);
+    std::shared_ptr<AssetWriterInput> videoInput;
+    if (videoOutput)
+        videoInput = writer.addVideoInput(VideoEncoderSettings{plan.codec, width, height, frameRate,
+                                                               plan.videoBitRateBps,
+                                                               maxKeyFrameInterval(plan.targetFrameRate)});
+    if (!videoOutput || !videoInput)
+        throw VideoCompressionError::exportFailed("Unable to configure video encoder pipeline.");
+    return {videoOutput, videoInput, true};
+}
+
+// The sound mixed down and encoded; sound that cannot be set up is left out without an error.
+std::optional<SerialTranscodeCoordinator::Pipe> connectAudio(TranscodeReader& reader, TranscodeWriter& writer,
+                                                             const AssetTrack& track, std::int64_t planBitRate) {
+    auto audio = audioSettings(HardwareVideoCompressor::detectAudioChannelCount(track), planBitRate);
+    auto audioOutput = reader.addAudioMixOutput(track.streamIndex, mixSampleRate, audio.channels);
+    if (!audioOutput) return std::nullopt;
+    auto audioInput = writer.addAudioInput(AudioEncoderSettings{mixSampleRate, audio.channels, audio.bitRate});
+    if (!audioInput) return std::nullopt;
+    return SerialTranscodeCoordinator::Pipe{audioOutput, audioInput, false};
+}
+
+// Starting: the reader, then the writer's file and its session at the source time that becomes
+// time zero, which is returned.
+double startPass(TranscodeReader& reader, TranscodeWriter& writer, const TranscodePassParameters& parameters) {
+    if (!reader.startReading())
+        throw VideoCompressionError::exportFailed(HardwareVideoCompressor::detailedError(reader.error()));
+    if (!writer.startWriting()) {
+        reader.cancelReading();
+        throw VideoCompressionError::exportFailed(HardwareVideoCompressor::detailedError(writer.error()));
+    }
+    const double sessionStart = parameters.timeRange ? parameters.timeRange->startSeconds : 0;
+    writer.startSession(sessionStart);
+    return sessionStart;
+}
+
+// Finishing. A reader that broke off midway leaves a complete-looking but short file: that is a
+// failure, never a result.
+void finishPass(TranscodeReader& reader, TranscodeWriter& writer) {
+    writer.finishWriting();
+    if (writer.status() == AssetWriter::Status::completed && reader.status() != AssetReader::Status::failed) return;
+    const PlatformError* error = writer.error() ? writer.error() : reader.error();
+    if (error && HardwareVideoCompressor::isBackgroundInterruption(*error))
+        throw VideoCompressionError::interruptedByBackground();
+    throw VideoCompressionError::exportFailed(HardwareVideoCompressor::detailedError(error));
+}
+
 } // namespace
 
 std::filesystem::path HardwareVideoCompressor::executeTranscodePipeline(const TranscodePassParameters& parameters,
@@ -66,28 +155,10 @@ std::filesystem::path HardwareVideoCompressor::executeTranscodePipeline(const Tr
                                                                         const CancellationToken& cancellation) const {
     const BitratePlan& plan = parameters.plan;
     cancellation.checkCancellation();
+    SourceTracks source = loadSource(inspector, parameters);
 
-    // Loading the source. Opening it is the load that fails for an unreadable file.
-    MediaAsset asset(parameters.sourceURL);
-    const auto videoTracks = asset.tracks(AssetTrack::MediaType::video);
-    if (videoTracks.empty()) throw VideoCompressionError::noVideoTrack();
-    const AssetTrack& videoTrack = videoTracks.front();
-    std::optional<AssetTrack> audioTrack;
-    if (parameters.includeAudio) {
-        auto audioTracks = asset.tracks(AssetTrack::MediaType::audio);
-        if (!audioTracks.empty()) audioTrack = audioTracks.front();
-    }
-    std::vector<MetadataItem> metadata;
-    if (parameters.attachMetadata)
-        metadata = inspector.filteredMetadata(asset.metadata(), parameters.inspection.creationDate, parameters.policy,
-                                              plan.container);
-
-    // Configuring. The name is taken exclusively now, so from here on the file is ours to delete.
-    // Appended rather than concatenated: g++ 12 at -O3 misreads "." + string as an overlapping copy.
-    std::string extension = ".";
-    extension += fileExtension(plan.container);
-    TemporaryFileGuard output(createUniqueFile(temporaryDirectory(),
-                                               parameters.timeRange ? "Tamsio_Preview_" : "Tamsio_", 8, extension));
+    // Configuring.
+    TemporaryFileGuard output(createOutputFile(parameters));
     std::shared_ptr<TranscodeReader> reader;
     std::shared_ptr<TranscodeWriter> writer;
     try {
@@ -97,43 +168,15 @@ std::filesystem::path HardwareVideoCompressor::executeTranscodePipeline(const Tr
         throw VideoCompressionError::exportFailed(detailedError(&error));
     }
     if (parameters.timeRange) reader->setTimeRange(*parameters.timeRange);
-    if (!metadata.empty()) writer->setMetadata(std::move(metadata));
+    if (!source.metadata.empty()) writer->setMetadata(std::move(source.metadata));
     writer->setShouldOptimizeForNetworkUse(true);
-
-    const std::int64_t width = TargetBitrateSolver::evenAtLeastTwo(plan.displayWidth);
-    const std::int64_t height = TargetBitrateSolver::evenAtLeastTwo(plan.displayHeight);
-    const int frameRate = compositionFrameRate(plan.targetFrameRate);
-    VideoCompositionSettings composition{
-        width, height, frameRate,
-        orientationTransform(videoTrack.preferredTransform, videoTrack.naturalSize, width, height)};
-    auto videoOutput = reader->addVideoCompositionOutput(videoTrack.streamIndex, composition);
-    std::shared_ptr<AssetWriterInput> videoInput;
-    if (videoOutput)
-        videoInput = writer->addVideoInput(VideoEncoderSettings{plan.codec, width, height, frameRate,
-                                                                plan.videoBitRateBps,
-                                                                maxKeyFrameInterval(plan.targetFrameRate)});
-    if (!videoOutput || !videoInput)
-        throw VideoCompressionError::exportFailed("Unable to configure video encoder pipeline.");
-    std::vector<SerialTranscodeCoordinator::Pipe> pipes{{videoOutput, videoInput, true}};
-
-    // Sound that cannot be set up is left out without an error.
-    if (audioTrack && plan.audioBitRateBps >= 1) {
-        auto audio = audioSettings(detectAudioChannelCount(*audioTrack), plan.audioBitRateBps);
-        if (auto audioOutput = reader->addAudioMixOutput(audioTrack->streamIndex, mixSampleRate, audio.channels)) {
-            if (auto audioInput = writer->addAudioInput(AudioEncoderSettings{mixSampleRate, audio.channels,
-                                                                             audio.bitRate}))
-                pipes.push_back({audioOutput, audioInput, false});
-        }
+    std::vector<SerialTranscodeCoordinator::Pipe> pipes{connectVideo(*reader, *writer, source.video, plan)};
+    if (source.audio && plan.audioBitRateBps >= 1) {
+        if (auto audio = connectAudio(*reader, *writer, *source.audio, plan.audioBitRateBps))
+            pipes.push_back(std::move(*audio));
     }
 
-    // Starting.
-    if (!reader->startReading()) throw VideoCompressionError::exportFailed(detailedError(reader->error()));
-    if (!writer->startWriting()) {
-        reader->cancelReading();
-        throw VideoCompressionError::exportFailed(detailedError(writer->error()));
-    }
-    const double sessionStart = parameters.timeRange ? parameters.timeRange->startSeconds : 0;
-    writer->startSession(sessionStart);
+    const double sessionStart = startPass(*reader, *writer, parameters);
 
     // Copying.
     const double progressDuration = parameters.effectiveDuration > minProgressDurationSeconds
@@ -145,15 +188,8 @@ std::filesystem::path HardwareVideoCompressor::executeTranscodePipeline(const Tr
     if (coordinator->runUntilCompleteOrCancelled(cancellation)) throw VideoCompressionError::cancelled();
     coordinator.reset();
 
-    // Finishing. A reader that broke off midway leaves a complete-looking but short file: that is a
-    // failure, never a result.
-    writer->finishWriting();
-    if (writer->status() == AssetWriter::Status::completed && reader->status() != AssetReader::Status::failed)
-        return output.release();
-
-    const PlatformError* error = writer->error() ? writer->error() : reader->error();
-    if (error && isBackgroundInterruption(*error)) throw VideoCompressionError::interruptedByBackground();
-    throw VideoCompressionError::exportFailed(detailedError(error));
+    finishPass(*reader, *writer);
+    return output.release();
 }
 
 } // namespace VideoCore
