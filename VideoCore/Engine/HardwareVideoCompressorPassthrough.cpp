@@ -69,8 +69,14 @@ std::filesystem::path HardwareVideoCompressor::copyLosslessly(std::shared_ptr<Me
 
     // Every sample gets a buffer of its own from the demuxer; these are kept warm for the next.
     const LargeAllocationReuse sampleMemory;
-    auto coordinator = SerialTranscodeCoordinator::create(reader, writer, std::move(pipes), 0,
-                                                          copy.progressDurationSeconds, 0, 1, onProgress);
+    // The copy is the whole job: its progress runs from 0 over the source's whole length.
+    const SerialTranscodeCoordinator::Timeline timeline{
+        .startOffsetSeconds = 0,
+        .durationSeconds = copy.progressDurationSeconds,
+        .progressOffset = 0,
+        .progressScale = 1,
+    };
+    auto coordinator = SerialTranscodeCoordinator::create(reader, writer, std::move(pipes), timeline, onProgress);
     if (coordinator->runUntilCompleteOrCancelled(cancellation)) throw VideoCompressionError::cancelled();
     // A source that breaks off mid-file must not pass for a complete copy of a shorter one.
     if (reader->status() == AssetReader::Status::failed) {

@@ -182,9 +182,13 @@ std::filesystem::path HardwareVideoCompressor::executeTranscodePipeline(const Tr
     const double progressDuration = parameters.effectiveDuration > minProgressDurationSeconds
                                         ? parameters.effectiveDuration
                                         : minProgressDurationSeconds; // NaN too
-    auto coordinator = SerialTranscodeCoordinator::create(reader, writer, std::move(pipes), sessionStart,
-                                                          progressDuration, parameters.progressOffset,
-                                                          parameters.progressScale, onProgress);
+    const SerialTranscodeCoordinator::Timeline timeline{
+        .startOffsetSeconds = sessionStart,
+        .durationSeconds = progressDuration,
+        .progressOffset = parameters.progressOffset,
+        .progressScale = parameters.progressScale,
+    };
+    auto coordinator = SerialTranscodeCoordinator::create(reader, writer, std::move(pipes), timeline, onProgress);
     if (coordinator->runUntilCompleteOrCancelled(cancellation)) throw VideoCompressionError::cancelled();
     coordinator.reset();
 

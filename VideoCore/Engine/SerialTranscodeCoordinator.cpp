@@ -7,21 +7,16 @@ namespace VideoCore {
 
 std::shared_ptr<SerialTranscodeCoordinator> SerialTranscodeCoordinator::create(
     std::shared_ptr<AssetReader> reader, std::shared_ptr<AssetWriter> writer, std::vector<Pipe> pipes,
-    double startOffsetSeconds, double durationSeconds, double progressOffset, double progressScale,
-    ProgressCallback onProgress) {
-    return std::shared_ptr<SerialTranscodeCoordinator>(
-        new SerialTranscodeCoordinator(std::move(reader), std::move(writer), std::move(pipes), startOffsetSeconds,
-                                       durationSeconds, progressOffset, progressScale, std::move(onProgress)));
+    Timeline timeline, ProgressCallback onProgress) {
+    return std::shared_ptr<SerialTranscodeCoordinator>(new SerialTranscodeCoordinator(
+        std::move(reader), std::move(writer), std::move(pipes), timeline, std::move(onProgress)));
 }
 
 SerialTranscodeCoordinator::SerialTranscodeCoordinator(std::shared_ptr<AssetReader> reader,
                                                        std::shared_ptr<AssetWriter> writer, std::vector<Pipe> pipes,
-                                                       double startOffsetSeconds, double durationSeconds,
-                                                       double progressOffset, double progressScale,
-                                                       ProgressCallback onProgress)
-    : reader_(std::move(reader)), writer_(std::move(writer)), pipes_(std::move(pipes)),
-      startOffsetSeconds_(startOffsetSeconds), durationSeconds_(durationSeconds), progressOffset_(progressOffset),
-      progressScale_(progressScale), onProgress_(std::move(onProgress)),
+                                                       Timeline timeline, ProgressCallback onProgress)
+    : reader_(std::move(reader)), writer_(std::move(writer)), pipes_(std::move(pipes)), timeline_(timeline),
+      onProgress_(std::move(onProgress)),
       queue_(std::make_shared<SerialQueue>(queueLabel)), finishedMask_(pipes_.size(), false) {}
 
 // Releasing the coordinator resumes nothing and cancels nothing; blocks still on the queue hold it
@@ -144,10 +139,10 @@ void SerialTranscodeCoordinator::pump(std::size_t index) {
 
 void SerialTranscodeCoordinator::reportProgress(double presentationTimeSeconds) {
     if (!std::isfinite(presentationTimeSeconds)) return;
-    double fraction = (presentationTimeSeconds - startOffsetSeconds_) / durationSeconds_;
+    double fraction = (presentationTimeSeconds - timeline_.startOffsetSeconds) / timeline_.durationSeconds;
     if (!(fraction > 0)) fraction = 0; // below zero and NaN
     if (fraction > 1) fraction = 1;
-    double progress = progressOffset_ + progressScale_ * fraction;
+    double progress = timeline_.progressOffset + timeline_.progressScale * fraction;
     if (progress - lastReportedProgress_ < progressStep) return;
     lastReportedProgress_ = progress;
     onProgress_(std::min(progress, maxReportedProgress));

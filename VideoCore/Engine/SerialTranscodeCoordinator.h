@@ -38,12 +38,19 @@ public:
     static constexpr double progressStep = 0.015;
     static constexpr double maxReportedProgress = 0.99;
 
-    // Values are stored as given; users pass a positive duration.
+    // Which stretch of source time the pass covers, and which share of the job's progress it
+    // reports: a sample at time t reports progressOffset + progressScale * (t - startOffsetSeconds)
+    // / durationSeconds. Values are stored as given; users pass a positive duration.
+    struct Timeline {
+        double startOffsetSeconds;
+        double durationSeconds;
+        double progressOffset;
+        double progressScale;
+    };
+
     static std::shared_ptr<SerialTranscodeCoordinator> create(std::shared_ptr<AssetReader> reader,
                                                               std::shared_ptr<AssetWriter> writer, std::vector<Pipe> pipes,
-                                                              double startOffsetSeconds, double durationSeconds,
-                                                              double progressOffset, double progressScale,
-                                                              ProgressCallback onProgress);
+                                                              Timeline timeline, ProgressCallback onProgress);
     ~SerialTranscodeCoordinator();
     SerialTranscodeCoordinator(const SerialTranscodeCoordinator&) = delete;
     SerialTranscodeCoordinator& operator=(const SerialTranscodeCoordinator&) = delete;
@@ -64,8 +71,7 @@ public:
 
 private:
     SerialTranscodeCoordinator(std::shared_ptr<AssetReader> reader, std::shared_ptr<AssetWriter> writer,
-                               std::vector<Pipe> pipes, double startOffsetSeconds, double durationSeconds,
-                               double progressOffset, double progressScale, ProgressCallback onProgress);
+                               std::vector<Pipe> pipes, Timeline timeline, ProgressCallback onProgress);
 
     // Run only on the queue.
     void pump(std::size_t index);
@@ -80,10 +86,7 @@ private:
     std::shared_ptr<AssetReader> reader_;
     std::shared_ptr<AssetWriter> writer_;
     std::vector<Pipe> pipes_;
-    double startOffsetSeconds_;
-    double durationSeconds_;
-    double progressOffset_;
-    double progressScale_;
+    Timeline timeline_;
     ProgressCallback onProgress_;
     std::shared_ptr<SerialQueue> queue_;
 

@@ -72,7 +72,7 @@ CopyOutcome copyTracks(const std::filesystem::path& source, const std::filesyste
     }
     EXPECT_TRUE(reader->startReading());
     EXPECT_TRUE(writer->startWriting());
-    auto coordinator = SerialTranscodeCoordinator::create(reader, writer, std::move(pipes), 0, 1, 0, 1, {});
+    auto coordinator = SerialTranscodeCoordinator::create(reader, writer, std::move(pipes), {0, 1, 0, 1}, {});
     EXPECT_FALSE(coordinator->runUntilCompleteOrCancelled(CancellationToken()));
     if (reader->status() == AssetReader::Status::failed) {
         writer->cancelWriting();

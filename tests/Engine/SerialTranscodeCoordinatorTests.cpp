@@ -129,7 +129,11 @@ struct Pass {
                                                             bool trackProgress = true) {
         std::vector<SerialTranscodeCoordinator::Pipe> pipes{{videoOutput, videoInput, trackProgress}};
         if (withAudio) pipes.push_back({audioOutput, audioInput, false});
-        return SerialTranscodeCoordinator::create(reader, writer, std::move(pipes), startOffset, duration, offset, scale,
+        return SerialTranscodeCoordinator::create(reader, writer, std::move(pipes),
+                                                  {.startOffsetSeconds = startOffset,
+                                                   .durationSeconds = duration,
+                                                   .progressOffset = offset,
+                                                   .progressScale = scale},
                                                   [this](double value) {
                                                       std::lock_guard lock(progressMutex);
                                                       progress.push_back(value);
@@ -141,7 +145,7 @@ struct Pass {
 
 TEST(SerialTranscodeCoordinator, WithoutPipesReturnsAtOnce) {
     Pass pass({});
-    auto coordinator = SerialTranscodeCoordinator::create(pass.reader, pass.writer, {}, 0, 1, 0, 1, nullptr);
+    auto coordinator = SerialTranscodeCoordinator::create(pass.reader, pass.writer, {}, {0, 1, 0, 1}, nullptr);
     coordinator->runUntilComplete();
     EXPECT_FALSE(coordinator->wasCancelled());
     EXPECT_EQ(pass.reader->status(), AssetReader::Status::reading);
