@@ -6,6 +6,11 @@
 #include "VideoCore/Platform/OutputFile.h"
 #include "VideoCore/Platform/SerialQueue.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include <atomic>
 #include <cerrno>
 

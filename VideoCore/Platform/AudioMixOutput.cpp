@@ -2,6 +2,12 @@
 
 #include "VideoCore/Platform/FrameSample.h"
 
+extern "C" {
+#include <libavutil/audio_fifo.h>
+#include <libavutil/frame.h>
+#include <libswresample/swresample.h>
+}
+
 #include <algorithm>
 #include <array>
 #include <cmath>

@@ -5,6 +5,10 @@
 #include "VideoCore/Platform/StreamDecoder.h"
 #include "VideoCore/Platform/TimeRange.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 #include <memory>
 #include <optional>
 

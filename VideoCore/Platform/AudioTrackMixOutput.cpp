@@ -5,6 +5,11 @@
 #include "VideoCore/Platform/MediaAsset.h"
 #include "VideoCore/Platform/TranscodeReader.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include <algorithm>
 #include <new>
 #include <utility>

@@ -3,6 +3,11 @@
 #include "VideoCore/Platform/FFmpeg/Encoding.h"
 #include "VideoCore/Platform/FrameSample.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include <limits>
 
 namespace VideoCore {

@@ -4,6 +4,10 @@
 #include "VideoCore/Platform/FFmpegRAII.h"
 #include "VideoCore/Platform/SerialQueue.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -13,6 +17,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+struct AVStream;
 
 namespace VideoCore {
 

@@ -1,79 +1,78 @@
 #pragma once
 
-// Owners for every FFmpeg handle, so that error paths never leak. Only platform sources include
-// this header (and with it FFmpeg's own).
+// Owners for every FFmpeg handle, so that error paths never leak. The library's structs are only
+// declared here and the deleters are defined in FFmpegRAII.cpp, so a header that holds a handle
+// does not bring FFmpeg's headers with it.
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavfilter/avfilter.h>
-#include <libavformat/avformat.h>
-#include <libavutil/audio_fifo.h>
-#include <libavutil/dict.h>
-#include <libavutil/frame.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
+#include "VideoCore/Platform/PlatformError.h"
 
 #include <memory>
 #include <string>
 
-#include "VideoCore/Platform/PlatformError.h"
+struct AVAudioFifo;
+struct AVCodecContext;
+struct AVCodecParameters;
+struct AVDictionary;
+struct AVFilterGraph;
+struct AVFilterInOut;
+struct AVFormatContext;
+struct AVFrame;
+struct AVIOContext;
+struct AVPacket;
+struct SwrContext;
+struct SwsContext;
 
 namespace VideoCore::ffmpeg {
 
 // Frees the custom I/O context through which an input reads its source (see LocalInput.h).
 void releaseCustomInput(AVIOContext* io) noexcept;
-
-struct InputFormatContextDeleter {
-    void operator()(AVFormatContext* context) const noexcept {
-        AVIOContext* custom = context && (context->flags & AVFMT_FLAG_CUSTOM_IO) ? context->pb : nullptr;
-        avformat_close_input(&context);
-        releaseCustomInput(custom);
-    }
-};
 // Flushes and closes an output opened with openOutputFile (OutputFile.h); returns the first
 // write or close error as a negative code, or 0.
 int closeOutputFile(AVFormatContext* context) noexcept;
 
+// Closes the demuxer and the I/O context of our own it reads through.
+struct InputFormatContextDeleter {
+    void operator()(AVFormatContext* context) const noexcept;
+};
+// Closes the file, then frees the muxer.
 struct OutputFormatContextDeleter {
-    void operator()(AVFormatContext* context) const noexcept {
-        if (!context) return;
-        if (context->flags & AVFMT_FLAG_CUSTOM_IO) closeOutputFile(context);
-        else if (context->pb && !(context->oformat->flags & AVFMT_NOFILE)) avio_closep(&context->pb);
-        avformat_free_context(context);
-    }
+    void operator()(AVFormatContext* context) const noexcept;
 };
 struct CodecContextDeleter {
-    void operator()(AVCodecContext* context) const noexcept { avcodec_free_context(&context); }
+    void operator()(AVCodecContext* context) const noexcept;
+};
+struct CodecParametersDeleter {
+    void operator()(AVCodecParameters* parameters) const noexcept;
 };
 struct FrameDeleter {
-    void operator()(AVFrame* frame) const noexcept { av_frame_free(&frame); }
+    void operator()(AVFrame* frame) const noexcept;
 };
 struct PacketDeleter {
-    void operator()(AVPacket* packet) const noexcept { av_packet_free(&packet); }
+    void operator()(AVPacket* packet) const noexcept;
 };
 struct SwrContextDeleter {
-    void operator()(SwrContext* context) const noexcept { swr_free(&context); }
+    void operator()(SwrContext* context) const noexcept;
 };
 struct SwsContextDeleter {
-    void operator()(SwsContext* context) const noexcept { sws_freeContext(context); }
+    void operator()(SwsContext* context) const noexcept;
 };
 struct FilterGraphDeleter {
-    void operator()(AVFilterGraph* graph) const noexcept { avfilter_graph_free(&graph); }
+    void operator()(AVFilterGraph* graph) const noexcept;
 };
 struct FilterInOutDeleter {
-    void operator()(AVFilterInOut* inOut) const noexcept { avfilter_inout_free(&inOut); }
+    void operator()(AVFilterInOut* inOut) const noexcept;
 };
 struct AudioFifoDeleter {
-    void operator()(AVAudioFifo* fifo) const noexcept { av_audio_fifo_free(fifo); }
+    void operator()(AVAudioFifo* fifo) const noexcept;
 };
 struct DictionaryDeleter {
-    void operator()(AVDictionary* dictionary) const noexcept { av_dict_free(&dictionary); }
+    void operator()(AVDictionary* dictionary) const noexcept;
 };
 
 using InputFormatContext = std::unique_ptr<AVFormatContext, InputFormatContextDeleter>;
 using OutputFormatContext = std::unique_ptr<AVFormatContext, OutputFormatContextDeleter>;
 using CodecContext = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
+using CodecParameters = std::unique_ptr<AVCodecParameters, CodecParametersDeleter>;
 using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
 using Packet = std::unique_ptr<AVPacket, PacketDeleter>;
 using SwrContextPtr = std::unique_ptr<SwrContext, SwrContextDeleter>;
@@ -83,31 +82,16 @@ using FilterInOut = std::unique_ptr<AVFilterInOut, FilterInOutDeleter>;
 using AudioFifo = std::unique_ptr<AVAudioFifo, AudioFifoDeleter>;
 using Dictionary = std::unique_ptr<AVDictionary, DictionaryDeleter>;
 
-inline Frame makeFrame() {
-    Frame frame(av_frame_alloc());
-    if (!frame) throw PlatformError("Cannot allocate memory", "FFmpeg", AVERROR(ENOMEM));
-    return frame;
-}
-
-inline Packet makePacket() {
-    Packet packet(av_packet_alloc());
-    if (!packet) throw PlatformError("Cannot allocate memory", "FFmpeg", AVERROR(ENOMEM));
-    return packet;
-}
+// New, blank frames and packets; each throws PlatformError when memory runs out.
+Frame makeFrame();
+Packet makePacket();
 
 // av_strerror's text for an FFmpeg error code.
-inline std::string errorText(int code) {
-    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
-    if (av_strerror(code, buffer, sizeof buffer) < 0) return "Unknown error " + std::to_string(code);
-    return buffer;
-}
+std::string errorText(int code);
 
-inline PlatformError makeError(int code) { return PlatformError(errorText(code), "FFmpeg", code); }
+PlatformError makeError(int code);
 
 // Throws a PlatformError for a negative FFmpeg result; returns non-negative results unchanged.
-inline int check(int result) {
-    if (result < 0) throw makeError(result);
-    return result;
-}
+int check(int result);
 
 } // namespace VideoCore::ffmpeg

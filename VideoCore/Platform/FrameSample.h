@@ -3,6 +3,10 @@
 #include "VideoCore/Platform/FFmpegRAII.h"
 #include "VideoCore/Platform/MediaSample.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 #include <cmath>
 #include <limits>
 

@@ -1,6 +1,8 @@
 #include "VideoCore/Platform/LibraryLogging.h"
 
-#include "VideoCore/Platform/FFmpegRAII.h"
+extern "C" {
+#include <libavutil/log.h>
+}
 
 #include <glib.h>
 

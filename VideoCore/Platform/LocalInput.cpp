@@ -3,6 +3,11 @@
 #include "VideoCore/Platform/FFmpeg/FileLocator.h"
 #include "VideoCore/Platform/SourceFile.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+}
+
 #include <string>
 
 namespace VideoCore::ffmpeg {

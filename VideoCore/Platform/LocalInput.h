@@ -2,6 +2,10 @@
 
 #include "VideoCore/Platform/FFmpegRAII.h"
 
+extern "C" {
+#include <libavutil/error.h>
+}
+
 #include <filesystem>
 
 namespace VideoCore::ffmpeg {

@@ -7,6 +7,8 @@
 #include "VideoCore/Platform/MetadataKeyTable.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -153,13 +155,8 @@ std::optional<MetadataItem> movieHeaderCreationDate(const AVDictionary* dictiona
 
 } // namespace
 
-// The demuxer reads through an I/O context of our own, which closing the input leaves alone.
-void MediaAsset::ContextCloser::operator()(AVFormatContext* context) const noexcept {
-    ffmpeg::InputFormatContextDeleter()(context);
-}
-
 MediaAsset::MediaAsset(const std::filesystem::path& url, PacketReading packetReading) : url_(url) {
-    context_.reset(openInput(url, packetReading).release());
+    context_ = openInput(url, packetReading);
     const AVFormatContext& context = *context_;
 
     durationSeconds_ = context.duration == AV_NOPTS_VALUE ? std::numeric_limits<double>::quiet_NaN()

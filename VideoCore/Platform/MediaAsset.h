@@ -2,13 +2,12 @@
 
 #include "VideoCore/Metadata/MetadataItem.h"
 #include "VideoCore/Platform/AssetTrack.h"
+#include "VideoCore/Platform/FFmpegRAII.h"
 
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
-
-struct AVFormatContext;
 
 namespace VideoCore {
 
@@ -55,12 +54,8 @@ public:
     AVFormatContext* formatContext() const noexcept { return context_.get(); }
 
 private:
-    struct ContextCloser {
-        void operator()(AVFormatContext* context) const noexcept;
-    };
-
     std::filesystem::path url_;
-    std::unique_ptr<AVFormatContext, ContextCloser> context_;
+    ffmpeg::InputFormatContext context_;
     double durationSeconds_ = 0;
     std::vector<AssetTrack> tracks_;
     std::vector<MetadataItem> metadata_;

@@ -3,6 +3,10 @@
 #include "VideoCore/Platform/FFmpegRAII.h"
 #include "VideoCore/Platform/MetadataKeyTable.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <cerrno>
 #include <string>
 

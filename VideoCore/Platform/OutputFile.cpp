@@ -4,6 +4,11 @@
 #include "VideoCore/Platform/System/SystemCall.h"
 #include "VideoCore/Platform/TemporaryFiles.h"
 
+extern "C" {
+#include <libavformat/avformat.h>
+#include <libavutil/frame.h>
+}
+
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>

@@ -4,6 +4,11 @@
 #include "VideoCore/Platform/LocalInput.h"
 #include "VideoCore/Platform/PassthroughReaderOutput.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include <deque>
 #include <new>
 #include <string>

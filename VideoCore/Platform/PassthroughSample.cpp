@@ -2,11 +2,13 @@
 
 #include "VideoCore/Platform/FFmpegRAII.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include <limits>
 
 namespace VideoCore {
-
-void PassthroughSample::PacketDeleter::operator()(AVPacket* packet) const noexcept { av_packet_free(&packet); }
 
 double PassthroughSample::presentationTimeSeconds() const noexcept {
     if (!packet_ || packet_->pts == AV_NOPTS_VALUE || timeBaseDenominator_ == 0) {

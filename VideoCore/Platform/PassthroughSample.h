@@ -1,11 +1,10 @@
 #pragma once
 
+#include "VideoCore/Platform/FFmpegRAII.h"
 #include "VideoCore/Platform/MediaSample.h"
 
 #include <cstddef>
 #include <memory>
-
-struct AVPacket;
 
 namespace VideoCore {
 
@@ -25,15 +24,11 @@ private:
     friend class PassthroughReader;
     friend class PassthroughWriter;
 
-    struct PacketDeleter {
-        void operator()(AVPacket* packet) const noexcept;
-    };
-
     // Takes `packet`; its time stamps count in units of timeBaseNumerator/timeBaseDenominator s.
     PassthroughSample(AVPacket* packet, int timeBaseNumerator, int timeBaseDenominator) noexcept
         : packet_(packet), timeBaseNumerator_(timeBaseNumerator), timeBaseDenominator_(timeBaseDenominator) {}
 
-    std::unique_ptr<AVPacket, PacketDeleter> packet_;
+    ffmpeg::Packet packet_;
     int timeBaseNumerator_;
     int timeBaseDenominator_;
 };

@@ -2,19 +2,16 @@
 
 #include "VideoCore/Platform/FFmpegRAII.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace VideoCore {
-
-namespace {
-
-struct CodecParametersDeleter {
-    void operator()(AVCodecParameters* parameters) const noexcept { avcodec_parameters_free(&parameters); }
-};
-
-} // namespace
 
 struct PassthroughTrackFormat::Description {
     struct SideData {
@@ -22,7 +19,7 @@ struct PassthroughTrackFormat::Description {
         std::vector<std::uint8_t> bytes;
     };
 
-    std::unique_ptr<AVCodecParameters, CodecParametersDeleter> parameters;
+    ffmpeg::CodecParameters parameters;
     AVRational timeBase{0, 1};
     std::vector<SideData> sideData;
 };

@@ -7,6 +7,11 @@
 #include "VideoCore/Platform/PassthroughWriterInput.h"
 #include "VideoCore/Platform/SerialQueue.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>

@@ -7,8 +7,11 @@
 #include "VideoCore/Platform/VideoEncoderTable.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/display.h>
 #include <libavutil/opt.h>
+#include <libswscale/swscale.h>
 }
 
 #include <climits>

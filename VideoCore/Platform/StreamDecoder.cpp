@@ -2,6 +2,11 @@
 
 #include "VideoCore/Platform/LocalInput.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include <cmath>
 
 namespace VideoCore {

@@ -2,6 +2,11 @@
 
 #include "VideoCore/Platform/FFmpegRAII.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include <filesystem>
 
 namespace VideoCore {

@@ -9,6 +9,8 @@
 #include "VideoCore/Platform/VideoEncoderTable.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/opt.h>
 }
 

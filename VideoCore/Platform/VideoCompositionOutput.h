@@ -6,6 +6,11 @@
 #include "VideoCore/Platform/TimeRange.h"
 #include "VideoCore/Platform/VideoCompositionSettings.h"
 
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavutil/frame.h>
+}
+
 #include <cstdint>
 #include <memory>
 #include <optional>

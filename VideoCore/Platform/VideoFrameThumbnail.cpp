@@ -3,6 +3,11 @@
 #include "VideoCore/Platform/FFmpegRAII.h"
 #include "VideoCore/Platform/StreamDecoder.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
+}
+
 namespace VideoCore {
 
 namespace {

@@ -4,6 +4,10 @@
 #include "VideoCore/Platform/FrameSample.h"
 #include "VideoCore/Platform/TranscodeWriter.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -2,6 +2,11 @@
 
 #include "VideoCore/Platform/FFmpeg/FileLocator.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 #include <string>
 
 namespace VideoCore::ffmpeg {

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string_view>
 
+struct AVStream;
+
 namespace VideoCore::ffmpeg {
 
 // A muxer of kind `muxer` ("mp4", "mov", "ipod", ...) for the file at `path`, writing no "encoder"
