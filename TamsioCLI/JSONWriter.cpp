@@ -1,6 +1,6 @@
 #include "TamsioCLI/JSONWriter.h"
 
-#include "VideoCore/Platform/NumberFormat.h"
+#include "VideoCore/Support/NumberFormat.h"
 
 #include <cmath>
 

@@ -2,9 +2,9 @@
 
 #include "TamsioCLI/JSONWriter.h"
 #include "VideoCore/Platform/LibraryLogging.h"
-#include "VideoCore/Platform/Paths.h"
-#include "VideoCore/Platform/StandardStreams.h"
-#include "VideoCore/Platform/TerminationSignals.h"
+#include "VideoCore/Platform/System/Paths.h"
+#include "VideoCore/Platform/System/StandardStreams.h"
+#include "VideoCore/Platform/System/TerminationSignals.h"
 
 #include <cctype>
 #include <charconv>

@@ -2,7 +2,7 @@
 #include "TamsioCLI/TamsioCLI.h"
 
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
-#include "VideoCore/Platform/NumberFormat.h"
+#include "VideoCore/Support/NumberFormat.h"
 
 namespace Tamsio {
 

@@ -3,9 +3,9 @@
 
 #include "VideoCore/Image/ImageCompressor.h"
 #include "VideoCore/Metadata/VideoMetadataInspector.h"
-#include "VideoCore/Platform/FileAttributes.h"
-#include "VideoCore/Platform/NumberFormat.h"
-#include "VideoCore/Platform/SourceFile.h"
+#include "VideoCore/Platform/System/FileAttributes.h"
+#include "VideoCore/Support/NumberFormat.h"
+#include "VideoCore/Platform/System/SourceFile.h"
 
 #include <algorithm>
 #include <array>

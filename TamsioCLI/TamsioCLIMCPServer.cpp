@@ -2,7 +2,7 @@
 #include "TamsioCLI/JSONWriter.h"
 #include "TamsioCLI/TamsioCLI.h"
 
-#include "VideoCore/Platform/StandardStreams.h"
+#include "VideoCore/Platform/System/StandardStreams.h"
 #include "VideoCore/Platform/System/SystemCall.h"
 
 #include <array>

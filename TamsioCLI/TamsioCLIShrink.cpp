@@ -6,7 +6,7 @@
 #include "VideoCore/Image/ImageCompressor.h"
 #include "VideoCore/Models/SavedSize.h"
 #include "VideoCore/PDF/PDFCompressor.h"
-#include "VideoCore/Platform/NumberFormat.h"
+#include "VideoCore/Support/NumberFormat.h"
 
 #include <stdexcept>
 

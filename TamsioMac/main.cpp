@@ -9,7 +9,7 @@
 #include "TamsioMac/Views/FileDialogOpenPanel.h"
 #include "TamsioMac/Views/FloatingPanels.h"
 #include "TamsioMac/Views/TamsioMacApp.h"
-#include "VideoCore/Platform/TemporaryFiles.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -12,7 +12,7 @@
 
 #include "VideoCore/Image/ImageCompressor.h"
 #include "VideoCore/Platform/LossyQuality.h"
-#include "VideoCore/Platform/VipsImageEncoder.h"
+#include "VideoCore/Platform/Vips/VipsImageEncoder.h"
 
 #include <chrono>
 #include <cmath>

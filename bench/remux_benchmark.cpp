@@ -9,7 +9,7 @@
 
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
 #include "VideoCore/Platform/LibraryLogging.h"
-#include "VideoCore/Platform/TemporaryFiles.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
 
 #include "BenchProcess.h"
 

@@ -4,7 +4,7 @@
 // MODE is archive:highQuality|balanced|maxSpace or target:discord10MB|whatsapp16MB|email25MB|<megabytes>.
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
 #include "VideoCore/Models/VideoCompressionError.h"
-#include "VideoCore/Platform/NumberFormat.h"
+#include "VideoCore/Support/NumberFormat.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // any bytes either open or fail with an error, never a crash or a hang.
 #include "VideoCore/Metadata/VideoMetadataInspector.h"
 #include "VideoCore/Platform/LibraryLogging.h"
-#include "VideoCore/Platform/MediaAsset.h"
+#include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
 
 #include <cstdint>
 #include <fstream>

@@ -1,6 +1,6 @@
 #include "TamsioMac/App/ComparePlayback.h"
 
-#include "VideoCore/Platform/NumberFormat.h"
+#include "VideoCore/Support/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "TamsioMac/App/EngineRequests.h"
 
-#include "VideoCore/Platform/NumberFormat.h"
+#include "VideoCore/Support/NumberFormat.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -5,7 +5,7 @@
 #include "TamsioMac/App/PathContainment.h"
 #include "TamsioMac/Models/AppStrings.h"
 #include "TamsioMac/Models/RawValueText.h"
-#include "VideoCore/Platform/TemporaryFiles.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -10,7 +10,7 @@
 #include "VideoCore/Models/VideoCompressionError.h"
 #include "VideoCore/PDF/PDFCompressionError.h"
 #include "VideoCore/Platform/PlatformError.h"
-#include "VideoCore/Platform/TemporaryFiles.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -4,7 +4,7 @@
 
 #include "TamsioMac/App/SampleMedia.h"
 #include "TamsioMac/Models/RawValueText.h"
-#include "VideoCore/Platform/TemporaryFiles.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
 
 #include <QCoreApplication>
 #include <QPointer>

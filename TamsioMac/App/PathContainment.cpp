@@ -1,6 +1,6 @@
 #include "TamsioMac/App/PathContainment.h"
 
-#include "VideoCore/Platform/TemporaryFiles.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
 
 #include <algorithm>
 

@@ -19,14 +19,14 @@ public:
         std::int64_t previewBytes = 0;
         bool operator==(const ComparePreview&) const = default;
     };
-    struct McpSetup {
-        bool operator==(const McpSetup&) const = default;
+    struct MCPSetup {
+        bool operator==(const MCPSetup&) const = default;
     };
 
     static ActiveMacSheet comparePreview(ComparePreview preview) { return ActiveMacSheet(std::move(preview)); }
-    static ActiveMacSheet mcpSetup() { return ActiveMacSheet(McpSetup{}); }
+    static ActiveMacSheet mcpSetup() { return ActiveMacSheet(MCPSetup{}); }
 
-    ActiveMacSheet() : value_(McpSetup{}) {}
+    ActiveMacSheet() : value_(MCPSetup{}) {}
 
     template <typename T>
     const T* as() const noexcept { return std::get_if<T>(&value_); }
@@ -40,8 +40,8 @@ public:
     bool operator==(const ActiveMacSheet&) const = default;
 
 private:
-    explicit ActiveMacSheet(std::variant<ComparePreview, McpSetup> value) : value_(std::move(value)) {}
-    std::variant<ComparePreview, McpSetup> value_;
+    explicit ActiveMacSheet(std::variant<ComparePreview, MCPSetup> value) : value_(std::move(value)) {}
+    std::variant<ComparePreview, MCPSetup> value_;
 };
 
 } // namespace TamsioMac

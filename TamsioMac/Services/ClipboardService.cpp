@@ -3,7 +3,7 @@
 #include "TamsioMac/App/OutputPlacement.h"
 
 #include "VideoCore/Platform/PlatformError.h"
-#include "VideoCore/Platform/TemporaryFiles.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
 #include "VideoCore/Thumbnail/MediaThumbnailer.h"
 
 #include <QBuffer>

@@ -4,7 +4,7 @@
 #include "TamsioMac/Views/AppPalette.h"
 #include "TamsioMac/Views/MainWindow.h"
 #include "TamsioMac/Views/MainWorkspaceView.h"
-#include "TamsioMac/Views/Settings/McpSetupViews.h"
+#include "TamsioMac/Views/Settings/MCPSetupViews.h"
 #include "TamsioMac/Views/SettingsWindow.h"
 #include "TamsioMac/Views/TraySymbol.h"
 #include "TamsioMac/Views/VideoCompareSheet.h"
@@ -51,7 +51,7 @@ TamsioMacApp::TamsioMacApp(MacAppServices services, DelayScheduler& scheduler, Q
     connect(mainWindow_, &MainWindow::settingsRequested, this, &TamsioMacApp::showSettingsWindow);
     mainWindow_->workspace()->setSheetContentFactory([this, &scheduler](const ActiveMacSheet& sheet, QWidget* parent) -> QWidget* {
         if (const auto* preview = sheet.as<ActiveMacSheet::ComparePreview>()) return new VideoCompareSheet(*preview, parent);
-        if (sheet.as<ActiveMacSheet::McpSetup>()) return new McpSetupSheet(*state_, settingsWindow_->actions(), scheduler, parent);
+        if (sheet.as<ActiveMacSheet::MCPSetup>()) return new MCPSetupSheet(*state_, settingsWindow_->actions(), scheduler, parent);
         return nullptr;
     });
     buildMenus();

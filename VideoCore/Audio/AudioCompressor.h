@@ -3,7 +3,7 @@
 #include "VideoCore/Audio/AudioCompressionError.h"
 #include "VideoCore/Audio/AudioCompressionRequest.h"
 #include "VideoCore/Audio/AudioCompressionResult.h"
-#include "VideoCore/Platform/Task.h"
+#include "VideoCore/Support/Task.h"
 
 #include <filesystem>
 #include <set>

@@ -1,7 +1,7 @@
 #include "VideoCore/BitrateSolver/TargetBitrateSolver.h"
 
 #include "VideoCore/Models/VideoCompressionError.h"
-#include "VideoCore/Platform/NumberFormat.h"
+#include "VideoCore/Support/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 #include "VideoCore/Models/CompressionResult.h"
 #include "VideoCore/Models/LosslessMetadataScrubResult.h"
 #include "VideoCore/Models/VideoInspection.h"
-#include "VideoCore/Platform/FileAttributes.h"
-#include "VideoCore/Platform/Task.h"
+#include "VideoCore/Platform/System/FileAttributes.h"
+#include "VideoCore/Support/Task.h"
 
 #include <cstdint>
 #include <exception>

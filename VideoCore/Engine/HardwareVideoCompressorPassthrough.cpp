@@ -5,12 +5,12 @@
 
 #include "VideoCore/Engine/SerialTranscodeCoordinator.h"
 #include "VideoCore/Models/VideoCompressionError.h"
-#include "VideoCore/Platform/LargeAllocationReuse.h"
-#include "VideoCore/Platform/MediaAsset.h"
-#include "VideoCore/Platform/PassthroughConnection.h"
-#include "VideoCore/Platform/PassthroughReader.h"
-#include "VideoCore/Platform/PassthroughWriter.h"
-#include "VideoCore/Platform/TemporaryFiles.h"
+#include "VideoCore/Platform/System/LargeAllocationReuse.h"
+#include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
+#include "VideoCore/Platform/FFmpeg/Passthrough/PassthroughConnection.h"
+#include "VideoCore/Platform/FFmpeg/Passthrough/PassthroughReader.h"
+#include "VideoCore/Platform/FFmpeg/Passthrough/PassthroughWriter.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
 
 #include <string>
 #include <vector>

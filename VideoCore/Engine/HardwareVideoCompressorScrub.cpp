@@ -4,8 +4,8 @@
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
 
 #include "VideoCore/Engine/OutputInspection.h"
-#include "VideoCore/Platform/MediaAsset.h"
-#include "VideoCore/Platform/TemporaryFiles.h"
+#include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
 
 namespace VideoCore {
 

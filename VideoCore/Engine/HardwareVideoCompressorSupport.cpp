@@ -2,9 +2,9 @@
 // fixed answer.
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
 
-#include "VideoCore/Metadata/MetadataText.h"
+#include "VideoCore/Models/MetadataText.h"
 #include "VideoCore/Models/VideoCompressionError.h"
-#include "VideoCore/Platform/AssetTrack.h"
+#include "VideoCore/Platform/Media/AssetTrack.h"
 #include "VideoCore/Platform/PlatformError.h"
 
 #include <algorithm>

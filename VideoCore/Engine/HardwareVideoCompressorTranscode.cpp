@@ -1,13 +1,13 @@
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
 
 #include "VideoCore/Engine/SerialTranscodeCoordinator.h"
-#include "VideoCore/Metadata/MetadataItem.h"
+#include "VideoCore/Models/MetadataItem.h"
 #include "VideoCore/Models/VideoCompressionError.h"
-#include "VideoCore/Platform/MediaAsset.h"
-#include "VideoCore/Platform/NumberFormat.h"
-#include "VideoCore/Platform/TemporaryFiles.h"
-#include "VideoCore/Platform/TranscodeReader.h"
-#include "VideoCore/Platform/TranscodeWriter.h"
+#include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
+#include "VideoCore/Support/NumberFormat.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
+#include "VideoCore/Platform/FFmpeg/Read/TranscodeReader.h"
+#include "VideoCore/Platform/FFmpeg/Write/TranscodeWriter.h"
 
 #include <algorithm>
 #include <cmath>

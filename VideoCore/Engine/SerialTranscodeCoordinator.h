@@ -1,11 +1,11 @@
 #pragma once
 
-#include "VideoCore/Platform/AssetReader.h"
-#include "VideoCore/Platform/AssetReaderOutput.h"
-#include "VideoCore/Platform/AssetWriter.h"
-#include "VideoCore/Platform/AssetWriterInput.h"
-#include "VideoCore/Platform/SerialQueue.h"
-#include "VideoCore/Platform/Task.h"
+#include "VideoCore/Platform/Media/AssetReader.h"
+#include "VideoCore/Platform/Media/AssetReaderOutput.h"
+#include "VideoCore/Platform/Media/AssetWriter.h"
+#include "VideoCore/Platform/Media/AssetWriterInput.h"
+#include "VideoCore/Support/SerialQueue.h"
+#include "VideoCore/Support/Task.h"
 
 #include <cstddef>
 #include <memory>

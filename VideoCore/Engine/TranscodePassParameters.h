@@ -3,7 +3,7 @@
 #include "VideoCore/Models/BitratePlan.h"
 #include "VideoCore/Models/MetadataPolicy.h"
 #include "VideoCore/Models/VideoInspection.h"
-#include "VideoCore/Platform/TimeRange.h"
+#include "VideoCore/Platform/Media/TimeRange.h"
 
 #include <filesystem>
 #include <optional>

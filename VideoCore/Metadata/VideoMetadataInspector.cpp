@@ -1,12 +1,12 @@
 #include "VideoCore/Metadata/VideoMetadataInspector.h"
 
-#include "VideoCore/Metadata/InternetDateTime.h"
-#include "VideoCore/Metadata/MetadataIdentifiers.h"
-#include "VideoCore/Metadata/MetadataText.h"
+#include "VideoCore/Models/InternetDateTime.h"
+#include "VideoCore/Models/MetadataIdentifiers.h"
+#include "VideoCore/Models/MetadataText.h"
 #include "VideoCore/Models/VideoCompressionError.h"
-#include "VideoCore/Platform/FileAttributes.h"
-#include "VideoCore/Platform/MediaAsset.h"
-#include "VideoCore/Platform/NumberFormat.h"
+#include "VideoCore/Platform/System/FileAttributes.h"
+#include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
+#include "VideoCore/Support/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>

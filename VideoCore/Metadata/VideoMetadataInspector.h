@@ -1,12 +1,12 @@
 #pragma once
 
-#include "VideoCore/Metadata/MetadataItem.h"
+#include "VideoCore/Models/MetadataItem.h"
 #include "VideoCore/Models/Date.h"
 #include "VideoCore/Models/GeoCoordinate.h"
 #include "VideoCore/Models/MetadataPolicy.h"
 #include "VideoCore/Models/VideoContainerFormat.h"
 #include "VideoCore/Models/VideoInspection.h"
-#include "VideoCore/Platform/FormatDescription.h"
+#include "VideoCore/Platform/Media/FormatDescription.h"
 
 #include <cstdint>
 #include <filesystem>

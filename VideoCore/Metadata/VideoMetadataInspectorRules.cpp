@@ -2,9 +2,9 @@
 // addressed in each container.
 #include "VideoCore/Metadata/VideoMetadataInspector.h"
 
-#include "VideoCore/Metadata/InternetDateTime.h"
-#include "VideoCore/Metadata/MetadataIdentifiers.h"
-#include "VideoCore/Metadata/MetadataText.h"
+#include "VideoCore/Models/InternetDateTime.h"
+#include "VideoCore/Models/MetadataIdentifiers.h"
+#include "VideoCore/Models/MetadataText.h"
 
 #include <algorithm>
 #include <array>

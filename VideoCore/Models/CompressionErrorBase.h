@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VideoCore/Platform/NumberFormat.h"
+#include "VideoCore/Support/NumberFormat.h"
 
 #include <cstdint>
 #include <exception>

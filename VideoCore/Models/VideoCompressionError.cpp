@@ -1,6 +1,6 @@
 #include "VideoCore/Models/VideoCompressionError.h"
 
-#include "VideoCore/Platform/NumberFormat.h"
+#include "VideoCore/Support/NumberFormat.h"
 
 namespace VideoCore {
 

@@ -1,7 +1,7 @@
 #include "VideoCore/Output/OutputPlacement.h"
 
-#include "VideoCore/Platform/FileMove.h"
-#include "VideoCore/Platform/TemporaryFiles.h"
+#include "VideoCore/Platform/System/FileMove.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
 
 namespace VideoCore {
 

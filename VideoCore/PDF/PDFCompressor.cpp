@@ -2,15 +2,15 @@
 
 #include "VideoCore/Output/OutputPlacement.h"
 #include "VideoCore/PDF/PDFRenderAttempt.h"
-#include "VideoCore/Platform/FileAttributes.h"
-#include "VideoCore/Platform/JpegEncoder.h"
-#include "VideoCore/Platform/PdfDocument.h"
-#include "VideoCore/Platform/PdfImageDocumentWriter.h"
-#include "VideoCore/Platform/PdfRenderProcess.h"
-#include "VideoCore/Platform/LargeAllocationReuse.h"
-#include "VideoCore/Platform/NumberFormat.h"
+#include "VideoCore/Platform/System/FileAttributes.h"
+#include "VideoCore/Platform/PDF/JPEGEncoder.h"
+#include "VideoCore/Platform/PDF/PDFDocument.h"
+#include "VideoCore/Platform/PDF/PDFImageDocumentWriter.h"
+#include "VideoCore/Platform/PDF/PDFRenderProcess.h"
+#include "VideoCore/Platform/System/LargeAllocationReuse.h"
+#include "VideoCore/Support/NumberFormat.h"
 #include "VideoCore/Platform/PlatformError.h"
-#include "VideoCore/Platform/TemporaryFiles.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
 
 #include <algorithm>
 #include <chrono>
@@ -50,9 +50,9 @@ PDFCompressionResult PDFCompressor::compress(const std::filesystem::path& source
     const auto start = std::chrono::steady_clock::now();
     const std::int64_t originalSize = fileSize(sourceURL);
 
-    std::unique_ptr<PdfDocument> doc;
+    std::unique_ptr<PDFDocument> doc;
     try {
-        doc = PdfDocument::open(sourceURL);
+        doc = PDFDocument::open(sourceURL);
     } catch (const PlatformError&) {
         throw PDFCompressionError::unreadablePDF();
     }
@@ -92,13 +92,13 @@ PDFCompressionResult PDFCompressor::compress(const std::filesystem::path& source
     };
 }
 
-void PDFCompressor::renderCompressedPDF(const PdfDocument& doc, const std::filesystem::path& destination, double dpi,
+void PDFCompressor::renderCompressedPDF(const PDFDocument& doc, const std::filesystem::path& destination, double dpi,
                                         double jpegQuality, std::chrono::milliseconds pageTimeLimit,
                                         const ProgressCallback& onProgress) {
     const int pageCount = doc.pageCount();
     if (!doc.page(0)) throw PDFCompressionError::emptyPDF();
 
-    std::optional<PdfImageDocumentWriter> writer;
+    std::optional<PDFImageDocumentWriter> writer;
     try {
         writer.emplace(destination);
     } catch (const PlatformError&) {
@@ -106,25 +106,25 @@ void PDFCompressor::renderCompressedPDF(const PdfDocument& doc, const std::files
     }
 
     try {
-        JpegEncoder encoder;
-        PdfRenderProcess renderer(doc, static_cast<int>(maxPixelSide));
+        JPEGEncoder encoder;
+        PDFRenderProcess renderer(doc, static_cast<int>(maxPixelSide));
         const double scale = dpi / pointsPerInch;
         for (int i = 0; i < pageCount; ++i) {
             // A page that cannot be drawn or encoded fails the whole document: leaving it out
             // would return a shorter document as a success.
             auto page = doc.page(i);
             if (!page) throw PDFCompressionError::encodeFailed("Could not read " + pageText(i) + ".");
-            const PdfPage::Size box = page->displayedSize();
+            const PDFPage::Size box = page->displayedSize();
             const int width = pixelSide(box.width, scale);
             const int height = pixelSide(box.height, scale);
             switch (renderer.render(i, width, height, pageTimeLimit)) {
-            case PdfRenderProcess::Outcome::drawn: break;
-            case PdfRenderProcess::Outcome::outOfTime: throw PDFCompressionError::encodeFailed(outOfTimeText(i, pageTimeLimit));
-            case PdfRenderProcess::Outcome::failed:
+            case PDFRenderProcess::Outcome::drawn: break;
+            case PDFRenderProcess::Outcome::outOfTime: throw PDFCompressionError::encodeFailed(outOfTimeText(i, pageTimeLimit));
+            case PDFRenderProcess::Outcome::failed:
                 throw PDFCompressionError::encodeFailed("Could not render " + pageText(i) + ".");
             }
-            const PdfBitmap& bitmap = renderer.bitmap();
-            JpegData jpeg = encoder.encodeRGB24(bitmap.pixels(), width, height, bitmap.bytesPerRow(), jpegQuality);
+            const PDFBitmap& bitmap = renderer.bitmap();
+            JPEGData jpeg = encoder.encodeRGB24(bitmap.pixels(), width, height, bitmap.bytesPerRow(), jpegQuality);
             writer->addPage(std::move(jpeg), width, height, box.width, box.height);
             if (onProgress) onProgress(static_cast<double>(i + 1) / static_cast<double>(pageCount) * 0.96);
         }

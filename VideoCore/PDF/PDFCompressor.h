@@ -3,14 +3,14 @@
 #include "VideoCore/PDF/PDFCompressionError.h"
 #include "VideoCore/PDF/PDFCompressionRequest.h"
 #include "VideoCore/PDF/PDFCompressionResult.h"
-#include "VideoCore/Platform/Task.h"
+#include "VideoCore/Support/Task.h"
 
 #include <chrono>
 #include <filesystem>
 
 namespace VideoCore {
 
-class PdfDocument;
+class PDFDocument;
 
 // Makes a PDF smaller by re-rendering it: every page becomes one JPEG image on a page of the same
 // size in a new document in the temporary directory. Text, links, outline and document information
@@ -27,7 +27,7 @@ public:
     std::chrono::milliseconds pageTimeLimit{std::chrono::seconds(30)};
 
 private:
-    static void renderCompressedPDF(const PdfDocument& doc, const std::filesystem::path& destination, double dpi,
+    static void renderCompressedPDF(const PDFDocument& doc, const std::filesystem::path& destination, double dpi,
                                     double jpegQuality, std::chrono::milliseconds pageTimeLimit,
                                     const ProgressCallback& onProgress);
 };

@@ -1,14 +1,14 @@
 #include "VideoCore/SampleVideo/SyntheticVideoGenerator.h"
 
-#include "VideoCore/Metadata/MetadataIdentifiers.h"
+#include "VideoCore/Models/MetadataIdentifiers.h"
 #include "VideoCore/Metadata/VideoMetadataInspector.h"
 #include "VideoCore/Models/VideoCompressionError.h"
 #include "VideoCore/Platform/LibraryLogging.h"
-#include "VideoCore/Platform/NumberFormat.h"
-#include "VideoCore/Platform/SampleVideoWriter.h"
-#include "VideoCore/Platform/SerialQueue.h"
-#include "VideoCore/Platform/TemporaryFiles.h"
-#include "VideoCore/SampleVideo/SampleFrameLayout.h"
+#include "VideoCore/Support/NumberFormat.h"
+#include "VideoCore/Platform/FFmpeg/Write/SampleVideoWriter.h"
+#include "VideoCore/Support/SerialQueue.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
+#include "VideoCore/Models/SampleFrameLayout.h"
 #include "VideoCore/SampleVideo/SampleTone.h"
 
 #include <algorithm>

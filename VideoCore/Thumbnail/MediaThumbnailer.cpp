@@ -1,12 +1,12 @@
 #include "VideoCore/Thumbnail/MediaThumbnailer.h"
 
-#include "VideoCore/Platform/MediaAsset.h"
-#include "VideoCore/Platform/PdfDocument.h"
-#include "VideoCore/Platform/PdfPageThumbnail.h"
+#include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
+#include "VideoCore/Platform/PDF/PDFDocument.h"
+#include "VideoCore/Platform/PDF/PDFPageThumbnail.h"
 #include "VideoCore/Platform/PlatformError.h"
-#include "VideoCore/Platform/VideoFrameThumbnail.h"
-#include "VideoCore/Platform/VipsImageSource.h"
-#include "VideoCore/Platform/VipsRGBAPixels.h"
+#include "VideoCore/Platform/FFmpeg/Read/VideoFrameThumbnail.h"
+#include "VideoCore/Platform/Vips/VipsImageSource.h"
+#include "VideoCore/Platform/Vips/VipsRGBAPixels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +40,7 @@ std::optional<RGBAImage> MediaThumbnailer::makeImageThumbnail(const std::filesys
 std::optional<RGBAImage> MediaThumbnailer::makePDFThumbnail(const std::filesystem::path& url, int maxPixelSize) {
     if (maxPixelSize < 1) return std::nullopt;
     try {
-        auto document = PdfDocument::open(url);
+        auto document = PDFDocument::open(url);
         auto firstPage = document->page(0);
         if (!firstPage) return std::nullopt;
         return renderPageThumbnail(*firstPage, maxPixelSize);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VideoCore/Platform/RGBAImage.h"
+#include "VideoCore/Platform/Media/RGBAImage.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,7 +1,7 @@
 // The three automation switches of the state, with fake watchers, clipboard and open panel: what
 // each switch starts, shows and reports, and where the files they find go.
 #include "AppSupport/FakeServices.h"
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/TemporaryFolder.h"
 #include "TamsioMac/App/MacAppState.h"
 
 #include <gtest/gtest.h>

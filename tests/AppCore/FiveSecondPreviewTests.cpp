@@ -1,11 +1,11 @@
 // The five-second preview: its request from the settings of the moment, and real previews of
 // small generated clips through the engine.
 #include "AppSupport/FakeServices.h"
-#include "Support/AudioFixtures.h"
-#include "Support/Process.h"
-#include "Support/TemporaryFolder.h"
-#include "Support/TranscodeFixtures.h"
-#include "Support/VideoFixtures.h"
+#include "Fixtures/AudioFixtures.h"
+#include "Fixtures/Process.h"
+#include "Fixtures/TemporaryFolder.h"
+#include "Fixtures/TranscodeFixtures.h"
+#include "Fixtures/VideoFixtures.h"
 #include "TamsioMac/App/MacAppState.h"
 #include "TamsioMac/App/PreviewRequest.h"
 

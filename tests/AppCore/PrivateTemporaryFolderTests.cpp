@@ -1,4 +1,4 @@
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/TemporaryFolder.h"
 #include "TamsioMac/App/PrivateTemporaryFolder.h"
 
 #include <gtest/gtest.h>

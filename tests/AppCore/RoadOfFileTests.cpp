@@ -1,11 +1,11 @@
 // A file's road through the state: intake, the queue, the engine, placement, completion and the
 // result actions, with the real engine and fakes for the desktop services.
 #include "AppSupport/FakeServices.h"
-#include "Support/AudioFixtures.h"
-#include "Support/ImageFixtures.h"
-#include "Support/PDFFixtures.h"
-#include "Support/TemporaryFolder.h"
-#include "Support/VideoFixtures.h"
+#include "Fixtures/AudioFixtures.h"
+#include "Fixtures/ImageFixtures.h"
+#include "Fixtures/PDFFixtures.h"
+#include "Fixtures/TemporaryFolder.h"
+#include "Fixtures/VideoFixtures.h"
 #include "TamsioMac/App/MacAppState.h"
 #include "TamsioMac/App/OutputPlacement.h"
 #include "TamsioMac/App/PathContainment.h"

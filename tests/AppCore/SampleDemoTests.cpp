@@ -1,7 +1,7 @@
 // The sample demos: the grain pictures, the files written from them, and the demos that queue them.
 #include "AppSupport/FakeServices.h"
-#include "Support/Process.h"
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/Process.h"
+#include "Fixtures/TemporaryFolder.h"
 #include "TamsioMac/App/MacAppState.h"
 #include "TamsioMac/App/SampleMedia.h"
 

@@ -1,8 +1,8 @@
 #include "AppSupport/FakeServices.h"
-#include "Support/InteractiveProcess.h"
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/InteractiveProcess.h"
+#include "Fixtures/TemporaryFolder.h"
 #include "TamsioMac/App/MacAppState.h"
-#include "TamsioMac/App/McpSetupTexts.h"
+#include "TamsioMac/App/MCPSetupTexts.h"
 #include "TamsioMac/App/SettingsPaneRules.h"
 #include "TamsioMac/App/SettingsSidebar.h"
 #include "TamsioMac/Models/AppStrings.h"
@@ -211,7 +211,7 @@ TEST(SettingsTexts, FolderNamesStatisticsAndSession) {
     }
 }
 
-TEST(McpSetupTexts, ConfigurationIsExactlyEightLinesWithoutFinalNewline) {
+TEST(MCPSetupTexts, ConfigurationIsExactlyEightLinesWithoutFinalNewline) {
     const QString json = mcpConfigJSON("/opt/tamsio/bin/tamsio-cli");
     EXPECT_EQ(json, "{\n"
                     "  \"mcpServers\": {\n"
@@ -240,7 +240,7 @@ const QString hostileNames[] = {
     "all \" ' \\ $( `x` ) ! * ?",
 };
 
-TEST(McpSetupTexts, HostileToolPathsStayOneJsonStringAndOneShellWord) {
+TEST(MCPSetupTexts, HostileToolPathsStayOneJsonStringAndOneShellWord) {
     for (const QString& name : hostileNames) {
         const QString path = "/opt/" + name + "/tamsio-cli";
         QJsonParseError error;

@@ -1,6 +1,6 @@
-#include "Support/ImageFixtures.h"
+#include "Fixtures/ImageFixtures.h"
 #include "AppSupport/ManualRepeatingTimer.h"
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/TemporaryFolder.h"
 #include "TamsioMac/Services/ClipboardService.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "Support/AudioFixtures.h"
-#include "Support/ImageFixtures.h"
-#include "Support/PDFFixtures.h"
-#include "Support/TemporaryFolder.h"
-#include "Support/VideoFixtures.h"
+#include "Fixtures/AudioFixtures.h"
+#include "Fixtures/ImageFixtures.h"
+#include "Fixtures/PDFFixtures.h"
+#include "Fixtures/TemporaryFolder.h"
+#include "Fixtures/VideoFixtures.h"
 #include "TamsioMac/Services/ThumbnailService.h"
 
 #include <gtest/gtest.h>

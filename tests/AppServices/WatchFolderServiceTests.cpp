@@ -1,7 +1,7 @@
 // The folder watcher on a real folder and the kernel's real events, with time driven by the test:
 // what is reported, when, and what never is.
 #include "AppSupport/FakeServices.h"
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/TemporaryFolder.h"
 #include "TamsioMac/Services/WatchFolderService.h"
 
 #include <gtest/gtest.h>

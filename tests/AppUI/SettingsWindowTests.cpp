@@ -1,10 +1,10 @@
 #include "AppSupport/FakeServices.h"
 #include "TamsioMac/App/MacAppState.h"
-#include "TamsioMac/App/McpSetupTexts.h"
+#include "TamsioMac/App/MCPSetupTexts.h"
 #include "TamsioMac/Models/AppStrings.h"
 #include "TamsioMac/Views/Kit/KitControls.h"
 #include "TamsioMac/Views/Kit/KitPalette.h"
-#include "TamsioMac/Views/Settings/McpSetupViews.h"
+#include "TamsioMac/Views/Settings/MCPSetupViews.h"
 #include "TamsioMac/Views/Settings/SettingsRows.h"
 #include "TamsioMac/Views/Settings/SettingsSidebarView.h"
 #include "TamsioMac/Views/SettingsWindow.h"
@@ -395,7 +395,7 @@ TEST_F(SettingsWindowTest, AboutShowsLifetimeStatisticsNeverNegative) {
 
 TEST_F(SettingsWindowTest, McpPaneCopiesPromptAndConfigurationWithConfirmations) {
     open(SettingsTab::mcpAndCLI);
-    auto* pane = qobject_cast<McpSetupInlinePane*>(window_->activePane());
+    auto* pane = qobject_cast<MCPSetupInlinePane*>(window_->activePane());
     ASSERT_TRUE(pane);
     EXPECT_FALSE(pane->showAdvanced());
     EXPECT_FALSE(find("configBox")->isVisible());
@@ -422,7 +422,7 @@ TEST_F(SettingsWindowTest, McpPaneCopiesPromptAndConfigurationWithConfirmations)
 TEST_F(SettingsWindowTest, SetupSheetCopiesTheLinkingCommandAndItsCloseButtonDismissesTheSheet) {
     QDialog host;
     auto* layout = new QVBoxLayout(&host);
-    auto* sheet = new McpSetupSheet(*state_, actions_, clock_, &host);
+    auto* sheet = new MCPSetupSheet(*state_, actions_, clock_, &host);
     layout->addWidget(sheet);
     host.open();
     EXPECT_EQ(sheet->width(), 520);

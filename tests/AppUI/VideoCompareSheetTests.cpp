@@ -1,7 +1,7 @@
 // The compare sheet: its controls and layouts, and real playback of a slice against its source.
 #include "AppSupport/FakeServices.h"
-#include "Support/Process.h"
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/Process.h"
+#include "Fixtures/TemporaryFolder.h"
 #include "TamsioMac/App/ComparePlayback.h"
 #include "TamsioMac/Views/Kit/KitButton.h"
 #include "TamsioMac/Views/Kit/KitControls.h"

@@ -1,7 +1,7 @@
 // The main window bound to a real state: every control reaches the state's operation, the menu
 // shortcuts work from the window, and the keyboard reaches every control.
 #include "AppUI/WorkspaceFixture.h"
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/TemporaryFolder.h"
 
 #include "TamsioMac/Views/GalleryMediaCard.h"
 #include "TamsioMac/Views/Kit/KitButton.h"

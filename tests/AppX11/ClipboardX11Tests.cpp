@@ -1,5 +1,5 @@
 #include "AppSupport/ManualRepeatingTimer.h"
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/TemporaryFolder.h"
 #include "TamsioMac/Services/ClipboardService.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // files dragged from the drag-source program, and a release over no window drops nothing.
 
 #include "AppSupport/DragDriver.h"
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // program, as from a file manager, and their results come out beside them.
 
 #include "AppSupport/DragDriver.h"
-#include "Support/AudioFixtures.h"
-#include "Support/ImageFixtures.h"
-#include "Support/PDFFixtures.h"
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/AudioFixtures.h"
+#include "Fixtures/ImageFixtures.h"
+#include "Fixtures/PDFFixtures.h"
+#include "Fixtures/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // shelf answers `tamsio --toggle-shelf` and Alt pressed twice anywhere on the desktop.
 
 #include "AppSupport/DragDriver.h"
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/TemporaryFolder.h"
 #include "TamsioMac/App/DelayScheduler.h"
 #include "TamsioMac/Views/FloatingPanels.h"
 

@@ -1,9 +1,9 @@
 #include "VideoCore/Audio/AudioCompressor.h"
 #include "VideoCore/Platform/PlatformError.h"
 
-#include "Support/AudioFixtures.h"
-#include "Support/PDFFixtures.h"
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/AudioFixtures.h"
+#include "Fixtures/PDFFixtures.h"
+#include "Fixtures/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Support/Process.h"
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/Process.h"
+#include "Fixtures/TemporaryFolder.h"
 #include "TamsioCLI/TamsioCLI.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // The commands that read or produce files, run as a user runs them: the real program on real files.
-#include "Support/AudioFixtures.h"
-#include "Support/PDFFixtures.h"
-#include "Support/Process.h"
-#include "Support/TemporaryFolder.h"
-#include "Support/VideoFixtures.h"
+#include "Fixtures/AudioFixtures.h"
+#include "Fixtures/PDFFixtures.h"
+#include "Fixtures/Process.h"
+#include "Fixtures/TemporaryFolder.h"
+#include "Fixtures/VideoFixtures.h"
 
 #include <nlohmann/json.hpp>
 

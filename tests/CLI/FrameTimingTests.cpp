@@ -2,11 +2,11 @@
 // at any source frame rate, the transcode that stands in for a remux, a source of a single frame,
 // and a lossless remux of a stream with B-frames. ffprobe and the ffmpeg command line doing the
 // same work are the judges.
-#include "Support/Process.h"
-#include "Support/RemuxFixtures.h"
-#include "Support/TemporaryFolder.h"
-#include "Support/TranscodeFixtures.h"
-#include "Support/VideoFixtures.h"
+#include "Fixtures/Process.h"
+#include "Fixtures/RemuxFixtures.h"
+#include "Fixtures/TemporaryFolder.h"
+#include "Fixtures/TranscodeFixtures.h"
+#include "Fixtures/VideoFixtures.h"
 
 #include <nlohmann/json.hpp>
 

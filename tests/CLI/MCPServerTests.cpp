@@ -1,5 +1,5 @@
-#include "Support/InteractiveProcess.h"
-#include "Support/Process.h"
+#include "Fixtures/InteractiveProcess.h"
+#include "Fixtures/Process.h"
 #include "TamsioCLI/TamsioCLI.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/TemporaryFolder.h"
 #include "TamsioCLI/TamsioCLI.h"
 
 #include <gtest/gtest.h>

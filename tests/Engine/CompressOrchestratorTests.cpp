@@ -2,7 +2,7 @@
 #include "VideoCore/Models/VideoCompressionError.h"
 #include "VideoCore/Platform/PlatformError.h"
 
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/TemporaryFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

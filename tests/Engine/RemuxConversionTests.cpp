@@ -1,11 +1,11 @@
 // MOV-to-MP4 conversion: a lossless remux whenever MPEG-4 can hold the streams as they are, a
 // transcode otherwise, and no file left behind by a remux that fails.
 
-#include "Support/Process.h"
-#include "Support/RemuxFixtures.h"
-#include "Support/TemporaryFolder.h"
-#include "Support/TranscodeFixtures.h"
-#include "Support/VideoFixtures.h"
+#include "Fixtures/Process.h"
+#include "Fixtures/RemuxFixtures.h"
+#include "Fixtures/TemporaryFolder.h"
+#include "Fixtures/TranscodeFixtures.h"
+#include "Fixtures/VideoFixtures.h"
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
 #include "VideoCore/Platform/LibraryLogging.h"
 

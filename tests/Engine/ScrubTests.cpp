@@ -1,11 +1,11 @@
 // The lossless metadata scrub: every copied stream stays bit for bit the source's, the new movie
 // carries only what the policy allows, and a failed scrub leaves no file behind.
 
-#include "Support/Process.h"
-#include "Support/RemuxFixtures.h"
-#include "Support/TemporaryFolder.h"
-#include "Support/TranscodeFixtures.h"
-#include "Support/VideoFixtures.h"
+#include "Fixtures/Process.h"
+#include "Fixtures/RemuxFixtures.h"
+#include "Fixtures/TemporaryFolder.h"
+#include "Fixtures/TranscodeFixtures.h"
+#include "Fixtures/VideoFixtures.h"
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
 #include "VideoCore/Models/VideoCompressionError.h"
 #include "VideoCore/Platform/LibraryLogging.h"

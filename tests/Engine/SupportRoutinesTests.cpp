@@ -1,12 +1,12 @@
-#include "Support/TemporaryFolder.h"
-#include "Support/VideoFixtures.h"
+#include "Fixtures/TemporaryFolder.h"
+#include "Fixtures/VideoFixtures.h"
 
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
 #include "VideoCore/Models/VideoCompressionError.h"
-#include "VideoCore/Platform/AssetTrack.h"
-#include "VideoCore/Platform/MediaAsset.h"
+#include "VideoCore/Platform/Media/AssetTrack.h"
+#include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
 #include "VideoCore/Platform/PlatformError.h"
-#include "VideoCore/Platform/Task.h"
+#include "VideoCore/Support/Task.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
 #include "VideoCore/Models/VideoCompressionError.h"
 
-#include "Support/TemporaryFolder.h"
-#include "Support/TranscodeFixtures.h"
-#include "Support/VideoFixtures.h"
+#include "Fixtures/TemporaryFolder.h"
+#include "Fixtures/TranscodeFixtures.h"
+#include "Fixtures/VideoFixtures.h"
 
 #include <gtest/gtest.h>
 

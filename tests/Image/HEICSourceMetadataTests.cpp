@@ -1,6 +1,6 @@
 #include "ImageTestSupport.h"
-#include "Support/ImageFixtures.h"
-#include "Support/Process.h"
+#include "Fixtures/ImageFixtures.h"
+#include "Fixtures/Process.h"
 #include "VideoCore/Image/ImageCompressor.h"
 
 #include <gtest/gtest.h>

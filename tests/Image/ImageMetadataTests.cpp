@@ -1,5 +1,5 @@
 #include "ImageTestSupport.h"
-#include "Support/ImageFixtures.h"
+#include "Fixtures/ImageFixtures.h"
 #include "VideoCore/Image/ImageCompressor.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VideoCore/Metadata/MetadataIdentifiers.h"
-#include "VideoCore/Metadata/MetadataItem.h"
+#include "VideoCore/Models/MetadataIdentifiers.h"
+#include "VideoCore/Models/MetadataItem.h"
 
 #include <chrono>
 #include <ostream>

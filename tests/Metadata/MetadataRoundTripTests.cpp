@@ -1,12 +1,12 @@
 #include "MetadataItemBuilders.h"
-#include "Support/Process.h"
-#include "Support/TemporaryFolder.h"
-#include "Support/VideoFixtures.h"
+#include "Fixtures/Process.h"
+#include "Fixtures/TemporaryFolder.h"
+#include "Fixtures/VideoFixtures.h"
 
 #include "VideoCore/Metadata/VideoMetadataInspector.h"
-#include "VideoCore/Platform/MediaAsset.h"
-#include "VideoCore/Platform/TranscodeReader.h"
-#include "VideoCore/Platform/TranscodeWriter.h"
+#include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
+#include "VideoCore/Platform/FFmpeg/Read/TranscodeReader.h"
+#include "VideoCore/Platform/FFmpeg/Write/TranscodeWriter.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #include "MetadataItemBuilders.h"
 
-#include "VideoCore/Metadata/InternetDateTime.h"
+#include "VideoCore/Models/InternetDateTime.h"
 #include "VideoCore/Metadata/VideoMetadataInspector.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "MetadataItemBuilders.h"
-#include "Support/TemporaryFolder.h"
-#include "Support/VideoFixtures.h"
+#include "Fixtures/TemporaryFolder.h"
+#include "Fixtures/VideoFixtures.h"
 
 #include "VideoCore/Metadata/VideoMetadataInspector.h"
 #include "VideoCore/Models/VideoCompressionError.h"

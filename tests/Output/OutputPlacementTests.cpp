@@ -1,7 +1,7 @@
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/TemporaryFolder.h"
 
 #include "VideoCore/Output/OutputPlacement.h"
-#include "VideoCore/Platform/TemporaryFiles.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "VideoCore/PDF/PDFCompressor.h"
 
-#include "Support/PDFFixtures.h"
-#include "Support/Process.h"
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/PDFFixtures.h"
+#include "Fixtures/Process.h"
+#include "Fixtures/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // of another kind under the entry's extension. Each call must end with its kind's error within a
 // bound, leave nothing in the temporary directory and leave the source exactly as it was.
 
-#include "Support/AudioFixtures.h"
-#include "Support/ImageFixtures.h"
-#include "Support/PDFFixtures.h"
-#include "Support/TemporaryFolder.h"
-#include "Support/VideoFixtures.h"
+#include "Fixtures/AudioFixtures.h"
+#include "Fixtures/ImageFixtures.h"
+#include "Fixtures/PDFFixtures.h"
+#include "Fixtures/TemporaryFolder.h"
+#include "Fixtures/VideoFixtures.h"
 
 #include "VideoCore/Audio/AudioCompressor.h"
 #include "VideoCore/Engine/HardwareVideoCompressor.h"

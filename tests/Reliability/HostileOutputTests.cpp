@@ -3,19 +3,19 @@
 // and runs ended by a signal. Nothing may be written through a name that leads elsewhere, and an
 // ended run leaves nothing behind.
 
-#include "Support/ImageFixtures.h"
-#include "Support/Process.h"
-#include "Support/TemporaryFolder.h"
-#include "Support/VideoFixtures.h"
+#include "Fixtures/ImageFixtures.h"
+#include "Fixtures/Process.h"
+#include "Fixtures/TemporaryFolder.h"
+#include "Fixtures/VideoFixtures.h"
 
-#include "VideoCore/Platform/AudioFileWriter.h"
-#include "VideoCore/Platform/FileMove.h"
-#include "VideoCore/Platform/ImageAtomicWrite.h"
-#include "VideoCore/Platform/PdfImageDocumentWriter.h"
-#include "VideoCore/Platform/SampleVideoWriter.h"
-#include "VideoCore/Platform/TemporaryFiles.h"
-#include "VideoCore/Platform/TerminationSignals.h"
-#include "VideoCore/Platform/TranscodeWriter.h"
+#include "VideoCore/Platform/FFmpeg/Write/AudioFileWriter.h"
+#include "VideoCore/Platform/System/FileMove.h"
+#include "VideoCore/Platform/System/ImageAtomicWrite.h"
+#include "VideoCore/Platform/PDF/PDFImageDocumentWriter.h"
+#include "VideoCore/Platform/FFmpeg/Write/SampleVideoWriter.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
+#include "VideoCore/Platform/System/TerminationSignals.h"
+#include "VideoCore/Platform/FFmpeg/Write/TranscodeWriter.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -202,9 +202,9 @@ const std::vector<Writer>& writers() {
              writer.finishWriting();
          }},
         {"SampleVideoWriter", [](const fs::path& p) { SampleVideoWriter writer(p); }},
-        {"PdfImageDocumentWriter",
+        {"PDFImageDocumentWriter",
          [](const fs::path& p) {
-             PdfImageDocumentWriter writer(p);
+             PDFImageDocumentWriter writer(p);
              writer.finish();
          }},
         {"ImageFile", [](const fs::path& p) { writeImageFileAtomically(p, "image bytes", 11); }},

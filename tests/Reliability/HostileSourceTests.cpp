@@ -3,9 +3,9 @@
 // watchdog, in one error that names the file and says what is wrong, through every way in (the
 // inspect and shrink commands and the MCP tools), leaving nothing in TMPDIR or beside the source.
 
-#include "Support/ImageFixtures.h"
-#include "Support/Process.h"
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/ImageFixtures.h"
+#include "Fixtures/Process.h"
+#include "Fixtures/TemporaryFolder.h"
 
 #include "TamsioCLI/TamsioCLI.h"
 #include "VideoCore/Thumbnail/MediaThumbnailer.h"

@@ -3,15 +3,15 @@
 // every stage of a pass, the decoders included, never handed to that protocol. So must an output:
 // every writer creates the file of its name, and reads or writes nothing else.
 
-#include "Support/AudioFixtures.h"
-#include "Support/TemporaryFolder.h"
-#include "Support/VideoFixtures.h"
+#include "Fixtures/AudioFixtures.h"
+#include "Fixtures/TemporaryFolder.h"
+#include "Fixtures/VideoFixtures.h"
 
 #include "VideoCore/Audio/AudioCompressor.h"
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
-#include "VideoCore/Platform/AudioFileWriter.h"
-#include "VideoCore/Platform/FrameSample.h"
-#include "VideoCore/Platform/TranscodeWriter.h"
+#include "VideoCore/Platform/FFmpeg/Write/AudioFileWriter.h"
+#include "VideoCore/Platform/FFmpeg/Read/FrameSample.h"
+#include "VideoCore/Platform/FFmpeg/Write/TranscodeWriter.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

@@ -1,5 +1,5 @@
-#include "Support/SampleVideoFixtures.h"
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/SampleVideoFixtures.h"
+#include "Fixtures/TemporaryFolder.h"
 
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
 #include "VideoCore/Metadata/VideoMetadataInspector.h"

@@ -1,4 +1,4 @@
-#include "VideoCore/SampleVideo/SampleFrameLayout.h"
+#include "VideoCore/Models/SampleFrameLayout.h"
 #include "VideoCore/SampleVideo/SampleTone.h"
 #include "VideoCore/SampleVideo/SyntheticVideoGenerator.h"
 

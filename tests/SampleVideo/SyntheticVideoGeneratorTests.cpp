@@ -1,6 +1,6 @@
-#include "Support/Process.h"
-#include "Support/SampleVideoFixtures.h"
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/Process.h"
+#include "Fixtures/SampleVideoFixtures.h"
+#include "Fixtures/TemporaryFolder.h"
 
 #include "VideoCore/Metadata/VideoMetadataInspector.h"
 #include "VideoCore/Models/VideoCompressionError.h"

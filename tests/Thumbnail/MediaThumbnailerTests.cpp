@@ -1,10 +1,10 @@
-#include "Support/AudioFixtures.h"
-#include "Support/ImageFixtures.h"
-#include "Support/PDFFixtures.h"
-#include "Support/Process.h"
-#include "Support/TemporaryFolder.h"
-#include "Support/TranscodeFixtures.h"
-#include "Support/VideoFixtures.h"
+#include "Fixtures/AudioFixtures.h"
+#include "Fixtures/ImageFixtures.h"
+#include "Fixtures/PDFFixtures.h"
+#include "Fixtures/Process.h"
+#include "Fixtures/TemporaryFolder.h"
+#include "Fixtures/TranscodeFixtures.h"
+#include "Fixtures/VideoFixtures.h"
 #include "VideoCore/Thumbnail/MediaThumbnailer.h"
 
 #include <gtest/gtest.h>

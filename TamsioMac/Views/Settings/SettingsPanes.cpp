@@ -5,7 +5,7 @@
 #include "TamsioMac/Views/Kit/KitIcons.h"
 #include "TamsioMac/Views/Kit/KitPainting.h"
 #include "TamsioMac/Views/Kit/KitPalette.h"
-#include "TamsioMac/Views/Settings/McpSetupViews.h"
+#include "TamsioMac/Views/Settings/MCPSetupViews.h"
 #include "TamsioMac/Views/Settings/SettingsActions.h"
 #include "TamsioMac/Views/Settings/SettingsPaneBindings.h"
 
@@ -422,7 +422,7 @@ QWidget* makeSettingsPane(SettingsTab tab, const SettingsPaneContext& context) {
     case SettingsTab::audio: pane = audioPane(context); break;
     case SettingsTab::dropShelf: pane = dropShelfPane(context); break;
     case SettingsTab::floatingHUD: pane = floatingHUDPane(context); break;
-    case SettingsTab::mcpAndCLI: pane = new McpSetupInlinePane(context.state, context.actions, context.scheduler); break;
+    case SettingsTab::mcpAndCLI: pane = new MCPSetupInlinePane(context.state, context.actions, context.scheduler); break;
     case SettingsTab::about: pane = aboutPane(context); break;
     }
     pane->setObjectName(QStringLiteral("pane.") + rawValueText(tab));

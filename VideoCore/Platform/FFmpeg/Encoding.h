@@ -1,6 +1,6 @@
 #pragma once
 
-#include "VideoCore/Platform/FFmpegRAII.h"
+#include "VideoCore/Platform/FFmpeg/FFmpegRAII.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,5 +1,5 @@
-#include "Support/TemporaryFolder.h"
-#include "VideoCore/Platform/PdfDocument.h"
+#include "Fixtures/TemporaryFolder.h"
+#include "VideoCore/Platform/PDF/PDFDocument.h"
 #include "VideoCore/Platform/PlatformError.h"
 
 #include <gmock/gmock.h>
@@ -11,12 +11,12 @@ using namespace VideoCore;
 namespace {
 
 // A file that starts like a PDF but holds no document: the error is poppler's own description.
-TEST(PdfDocument, AFileThatIsNoDocumentFailsWithPopplersText) {
+TEST(PDFDocument, AFileThatIsNoDocumentFailsWithPopplersText) {
     TemporaryFolder folder;
     const auto file = folder / "broken.pdf";
     writeFile(file, "%PDF-1.7\nno objects, no cross-reference table, no trailer\n");
     try {
-        PdfDocument::open(file);
+        PDFDocument::open(file);
         FAIL() << "a broken PDF opened";
     } catch (const PlatformError& error) {
         EXPECT_EQ(error.domain(), "poppler");

@@ -1,6 +1,6 @@
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/TemporaryFolder.h"
 
-#include "VideoCore/Platform/FileAttributes.h"
+#include "VideoCore/Platform/System/FileAttributes.h"
 #include "VideoCore/Platform/System/SystemCall.h"
 
 #include <gtest/gtest.h>

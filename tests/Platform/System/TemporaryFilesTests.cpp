@@ -1,8 +1,8 @@
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/TemporaryFolder.h"
 
 #include "VideoCore/Platform/PlatformError.h"
 #include "VideoCore/Platform/System/SystemCall.h"
-#include "VideoCore/Platform/TemporaryFiles.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "Support/ImageFixtures.h"
-#include "Support/TemporaryFolder.h"
+#include "Fixtures/ImageFixtures.h"
+#include "Fixtures/TemporaryFolder.h"
 #include "VideoCore/Platform/PlatformError.h"
-#include "VideoCore/Platform/VipsImageSource.h"
+#include "VideoCore/Platform/Vips/VipsImageSource.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,0 +1,258 @@
+#include "VideoCore/Platform/FFmpeg/Write/SampleVideoWriter.h"
+
+#include "VideoCore/Platform/FFmpeg/Encoding.h"
+#include "VideoCore/Platform/FFmpeg/MetadataWriter.h"
+#include "VideoCore/Platform/FFmpeg/OutputFile.h"
+#include "VideoCore/Platform/Cairo/SampleVideoCanvas.h"
+#include "VideoCore/Platform/FFmpeg/Write/VideoEncoderTable.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <climits>
+
+namespace VideoCore {
+
+namespace {
+
+// cairo's ARGB32 is a native-endian 32-bit word, which is FFmpeg's RGB32.
+constexpr AVPixelFormat canvasPixelFormat = AV_PIX_FMT_RGB32;
+
+} // namespace
+
+struct SampleVideoWriter::State {
+    ffmpeg::OutputFormatContext output;
+    ffmpeg::Packet packet = ffmpeg::makePacket();
+
+    ffmpeg::CodecContext videoEncoder;
+    AVStream* videoStream = nullptr;
+    std::unique_ptr<SampleVideoCanvas> canvas;
+    ffmpeg::SwsContextPtr converter;
+    ffmpeg::Frame videoFrame;
+    bool videoFinished = false;
+
+    ffmpeg::CodecContext audioEncoder;
+    AVStream* audioStream = nullptr;
+    ffmpeg::Frame audioFrame;
+    bool audioFinished = false;
+
+    bool started = false;
+    bool failed = false;
+    std::optional<std::string> error;
+
+    bool fail(int code) {
+        failed = true;
+        if (!error) error = ffmpeg::errorText(code);
+        return false;
+    }
+
+    // Sends one frame (or, with nullptr, the end of the stream) and writes every packet it yields.
+    bool encode(AVCodecContext* encoder, AVStream* stream, const AVFrame* frame) {
+        int result = ffmpeg::encodeFrame(encoder, *stream, packet.get(), frame, [this](AVPacket* ready) {
+            return av_interleaved_write_frame(output.get(), ready);
+        });
+        return result < 0 ? fail(result) : true;
+    }
+
+    void setGlobalHeaderIfNeeded(AVCodecContext* encoder) const {
+        if (output->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    }
+};
+
+SampleVideoWriter::SampleVideoWriter(const std::filesystem::path& url) : state_(std::make_unique<State>()) {
+    state_->output = ffmpeg::makeFileOutput("mov", url);
+    ffmpeg::check(ffmpeg::openOutputFile(state_->output.get(), url));
+}
+
+SampleVideoWriter::~SampleVideoWriter() = default;
+
+void SampleVideoWriter::setMetadata(const std::vector<MetadataItem>& items) {
+    writeMetadataItems(state_->output.get(), items);
+}
+
+bool SampleVideoWriter::addVideoInput(const VideoSettings& settings) {
+    State& s = *state_;
+    if (s.started || s.videoEncoder) return false;
+    constexpr VideoEncoderChoice h264 = videoEncoderFor(VideoCodecChoice::h264);
+    const AVCodec* codec = avcodec_find_encoder_by_name(std::string(h264.encoder).c_str());
+    if (!codec || settings.width <= 0 || settings.height <= 0 || settings.fps <= 0) return false;
+    try {
+        s.canvas = std::make_unique<SampleVideoCanvas>(settings.width, settings.height);
+    } catch (const PlatformError&) {
+        return false;
+    }
+
+    ffmpeg::CodecContext encoder(avcodec_alloc_context3(codec));
+    if (!encoder) return false;
+    encoder->width = settings.width;
+    encoder->height = settings.height;
+    encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+    encoder->time_base = {1, settings.fps};
+    encoder->framerate = {settings.fps, 1};
+    encoder->bit_rate = settings.averageBitRate;
+    encoder->gop_size = settings.maxKeyFrameInterval;
+    encoder->color_range = AVCOL_RANGE_MPEG;
+    encoder->color_primaries = AVCOL_PRI_BT709;
+    encoder->color_trc = AVCOL_TRC_BT709;
+    encoder->colorspace = AVCOL_SPC_BT709;
+    s.setGlobalHeaderIfNeeded(encoder.get());
+    av_opt_set(encoder->priv_data, "preset", std::string(h264.preset).c_str(), 0);
+    av_opt_set(encoder->priv_data, "profile", "high", 0);
+    if (avcodec_open2(encoder.get(), codec, nullptr) < 0) return false;
+
+    s.converter.reset(sws_getContext(settings.width, settings.height, canvasPixelFormat, settings.width,
+                                     settings.height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!s.converter) return false;
+    // Full-range RGB in, limited-range BT.709 out, matching the tags on the stream.
+    sws_setColorspaceDetails(s.converter.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                             sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+
+    s.videoFrame.reset(av_frame_alloc());
+    if (!s.videoFrame) return false;
+    s.videoFrame->format = AV_PIX_FMT_YUV420P;
+    s.videoFrame->width = settings.width;
+    s.videoFrame->height = settings.height;
+    s.videoFrame->color_range = AVCOL_RANGE_MPEG;
+    s.videoFrame->color_primaries = AVCOL_PRI_BT709;
+    s.videoFrame->color_trc = AVCOL_TRC_BT709;
+    s.videoFrame->colorspace = AVCOL_SPC_BT709;
+    if (av_frame_get_buffer(s.videoFrame.get(), 0) < 0) return false;
+
+    AVStream* stream = avformat_new_stream(s.output.get(), nullptr);
+    if (!stream || avcodec_parameters_from_context(stream->codecpar, encoder.get()) < 0) return false;
+    stream->time_base = encoder->time_base;
+    stream->avg_frame_rate = encoder->framerate;
+    if (settings.rotatePortrait90) {
+        auto* matrix = reinterpret_cast<std::int32_t*>(
+            av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
+        if (!matrix) return false;
+        // A quarter turn that players apply on display; the coded frames keep their size.
+        av_display_rotation_set(matrix, 90);
+    }
+    s.videoStream = stream;
+    s.videoEncoder = std::move(encoder);
+    return true;
+}
+
+bool SampleVideoWriter::addAudioInput(const AudioSettings& settings) {
+    State& s = *state_;
+    if (s.started || s.audioEncoder || settings.channels < 1 || settings.sampleRate <= 0) return false;
+    ffmpeg::CodecContext encoder;
+    try {
+        encoder = ffmpeg::openAACEncoder(*s.output, settings.sampleRate, settings.channels, settings.bitRate);
+    } catch (const PlatformError&) {
+        return false;
+    }
+
+    s.audioFrame.reset(av_frame_alloc());
+    if (!s.audioFrame) return false;
+    s.audioFrame->format = encoder->sample_fmt;
+    s.audioFrame->sample_rate = encoder->sample_rate;
+    s.audioFrame->nb_samples = encoder->frame_size;
+    if (av_channel_layout_copy(&s.audioFrame->ch_layout, &encoder->ch_layout) < 0 ||
+        av_frame_get_buffer(s.audioFrame.get(), 0) < 0)
+        return false;
+
+    AVStream* stream = avformat_new_stream(s.output.get(), nullptr);
+    if (!stream || avcodec_parameters_from_context(stream->codecpar, encoder.get()) < 0) return false;
+    stream->time_base = encoder->time_base;
+    s.audioStream = stream;
+    s.audioEncoder = std::move(encoder);
+    return true;
+}
+
+int SampleVideoWriter::audioChunkFrames() const {
+    return state_->audioEncoder ? state_->audioEncoder->frame_size : 0;
+}
+
+bool SampleVideoWriter::startWriting() {
+    State& s = *state_;
+    if (s.started || s.failed) return false;
+    AVDictionary* options = nullptr;
+    addMetadataMuxerOptions(&options);
+    int result = avformat_write_header(s.output.get(), &options);
+    ffmpeg::Dictionary unusedOptions(options);
+    if (result < 0) return s.fail(result);
+    s.started = true;
+    return true;
+}
+
+void SampleVideoWriter::appendVideoFrame(std::int64_t frameIndex, const SampleFrameLayout& layout) {
+    State& s = *state_;
+    if (!s.started || s.failed || !s.videoEncoder || s.videoFinished) return;
+    s.canvas->draw(layout);
+    // The encoder may still hold the previous picture; this gives us a buffer of our own if so.
+    if (int result = av_frame_make_writable(s.videoFrame.get()); result < 0) {
+        s.fail(result);
+        return;
+    }
+    const std::uint8_t* const source[1] = {s.canvas->pixels()};
+    const int sourceStride[1] = {s.canvas->stride()};
+    sws_scale(s.converter.get(), source, sourceStride, 0, s.videoEncoder->height, s.videoFrame->data,
+              s.videoFrame->linesize);
+    s.videoFrame->pts = frameIndex;
+    s.encode(s.videoEncoder.get(), s.videoStream, s.videoFrame.get());
+}
+
+void SampleVideoWriter::appendAudioSamples(std::int64_t startFrame, std::span<const std::int16_t> interleaved) {
+    State& s = *state_;
+    if (!s.started || s.failed || !s.audioEncoder || s.audioFinished) return;
+    AVFrame* frame = s.audioFrame.get();
+    const int channels = s.audioEncoder->ch_layout.nb_channels;
+    const auto frames = interleaved.size() / static_cast<std::size_t>(channels);
+    if (frames == 0) return;
+    if (frames > static_cast<std::size_t>(s.audioEncoder->frame_size)) {
+        s.fail(AVERROR(EINVAL));
+        return;
+    }
+    if (int result = av_frame_make_writable(frame); result < 0) {
+        s.fail(result);
+        return;
+    }
+    frame->nb_samples = static_cast<int>(frames);
+    // 16-bit interleaved to the encoder's planar floats, as a resampler would scale them.
+    for (int channel = 0; channel < channels; ++channel) {
+        auto* plane = reinterpret_cast<float*>(frame->extended_data[channel]);
+        const std::int16_t* sample = interleaved.data() + channel;
+        for (std::size_t i = 0; i < frames; ++i, sample += channels) plane[i] = *sample / 32768.0f;
+    }
+    frame->pts = startFrame;
+    s.encode(s.audioEncoder.get(), s.audioStream, frame);
+}
+
+void SampleVideoWriter::markVideoFinished() {
+    State& s = *state_;
+    if (!s.started || s.videoFinished || !s.videoEncoder) return;
+    s.videoFinished = true;
+    if (!s.failed) s.encode(s.videoEncoder.get(), s.videoStream, nullptr);
+}
+
+void SampleVideoWriter::markAudioFinished() {
+    State& s = *state_;
+    if (!s.started || s.audioFinished || !s.audioEncoder) return;
+    s.audioFinished = true;
+    if (!s.failed) s.encode(s.audioEncoder.get(), s.audioStream, nullptr);
+}
+
+bool SampleVideoWriter::finishWriting() {
+    State& s = *state_;
+    if (!s.started) return false;
+    markVideoFinished();
+    markAudioFinished();
+    if (s.failed) return false;
+    if (int result = av_write_trailer(s.output.get()); result < 0) return s.fail(result);
+    // Closing flushes the last buffered bytes; a full disk shows up here.
+    if (int result = ffmpeg::closeOutputFile(s.output.get()); result < 0) return s.fail(result);
+    return true;
+}
+
+bool SampleVideoWriter::hasFailed() const { return state_->failed; }
+
+const std::optional<std::string>& SampleVideoWriter::error() const { return state_->error; }
+
+} // namespace VideoCore
