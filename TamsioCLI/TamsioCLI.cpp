@@ -1,7 +1,7 @@
 #include "TamsioCLI/TamsioCLI.h"
 
 #include "TamsioCLI/JSONWriter.h"
-#include "VideoCore/Platform/LibraryLogging.h"
+#include "VideoCore/Engine/LibraryLogging.h"
 #include "VideoCore/Platform/System/Paths.h"
 #include "VideoCore/Platform/System/StandardStreams.h"
 #include "VideoCore/Platform/System/TerminationSignals.h"

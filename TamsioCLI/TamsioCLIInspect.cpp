@@ -4,8 +4,8 @@
 #include "VideoCore/Image/ImageCompressor.h"
 #include "VideoCore/Metadata/VideoMetadataInspector.h"
 #include "VideoCore/Platform/System/FileAttributes.h"
-#include "VideoCore/Support/NumberFormat.h"
 #include "VideoCore/Platform/System/SourceFile.h"
+#include "VideoCore/Support/NumberFormat.h"
 
 #include <algorithm>
 #include <array>

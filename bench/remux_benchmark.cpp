@@ -8,7 +8,7 @@
 // Without a file, a recording of about 300 MB (1080p H.264 and AAC, 60 s) is made first.
 
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
-#include "VideoCore/Platform/LibraryLogging.h"
+#include "VideoCore/Engine/LibraryLogging.h"
 #include "VideoCore/Platform/System/TemporaryFiles.h"
 
 #include "BenchProcess.h"

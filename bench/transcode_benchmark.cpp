@@ -15,9 +15,9 @@
 //           VideoEncoderTable.h.
 // Clips are made with ffmpeg's test sources at start and removed at the end.
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
-#include "VideoCore/Support/NumberFormat.h"
-#include "VideoCore/Platform/System/TemporaryFiles.h"
 #include "VideoCore/Platform/FFmpeg/Write/VideoEncoderTable.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
+#include "VideoCore/Support/NumberFormat.h"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -1,7 +1,7 @@
 // MOV/MP4 bytes through the asset reader, the metadata items it reads and the video inspection:
 // any bytes either open or fail with an error, never a crash or a hang.
+#include "VideoCore/Engine/LibraryLogging.h"
 #include "VideoCore/Metadata/VideoMetadataInspector.h"
-#include "VideoCore/Platform/LibraryLogging.h"
 #include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
 
 #include <cstdint>

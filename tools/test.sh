@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds (installing what is missing) and runs every test twice: a plain build, then one under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Each prints ctest's summary; any failure or
+# Builds (installing what is missing), checks that every include follows the engine's layers, and
+# runs every test twice: a plain build, then one under AddressSanitizer and
+# UndefinedBehaviorSanitizer. Each prints ctest's summary; any failure or
 # sanitizer report fails the run.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -11,6 +12,9 @@ jobs=$(nproc)
 TAMSIO_SETUP_NO_RUN=1 bash "$root/tools/setup.sh" || exit 1
 
 status=0
+echo "== Engine layers"
+bash "$root/tools/check-layers.sh" && echo "every include follows the layers" || status=1
+
 echo "== Tests (plain build)"
 (cd "$build" && ctest --output-on-failure -j "$jobs" ${TAMSIO_CTEST_ARGS:-}) || status=1
 

@@ -2,14 +2,14 @@
 
 #include "VideoCore/Audio/AudioEncodingPlan.h"
 #include "VideoCore/Audio/SingleAudioPump.h"
+#include "VideoCore/Engine/LibraryLogging.h"
 #include "VideoCore/Output/OutputPlacement.h"
-#include "VideoCore/Platform/FFmpeg/Write/AudioFileWriter.h"
 #include "VideoCore/Platform/FFmpeg/Compose/AudioTrackMixOutput.h"
-#include "VideoCore/Platform/System/FileAttributes.h"
-#include "VideoCore/Platform/LibraryLogging.h"
 #include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
-#include "VideoCore/Platform/System/TemporaryFiles.h"
 #include "VideoCore/Platform/FFmpeg/Read/TranscodeReader.h"
+#include "VideoCore/Platform/FFmpeg/Write/AudioFileWriter.h"
+#include "VideoCore/Platform/System/FileAttributes.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
 
 #include <algorithm>
 #include <chrono>

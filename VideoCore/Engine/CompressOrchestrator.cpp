@@ -2,8 +2,8 @@
 
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
 #include "VideoCore/Models/VideoCompressionError.h"
-#include "VideoCore/Support/NumberFormat.h"
 #include "VideoCore/Platform/System/TemporaryFiles.h"
+#include "VideoCore/Support/NumberFormat.h"
 
 #include <algorithm>
 #include <chrono>

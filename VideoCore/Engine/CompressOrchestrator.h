@@ -5,8 +5,8 @@
 #include "VideoCore/Models/CompressionRequest.h"
 #include "VideoCore/Models/CompressionResult.h"
 #include "VideoCore/Models/VideoInspection.h"
-#include "VideoCore/Support/Task.h"
 #include "VideoCore/Platform/Media/TimeRange.h"
+#include "VideoCore/Support/Task.h"
 
 #include <chrono>
 #include <cstdint>

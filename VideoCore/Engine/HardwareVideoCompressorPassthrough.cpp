@@ -5,11 +5,11 @@
 
 #include "VideoCore/Engine/SerialTranscodeCoordinator.h"
 #include "VideoCore/Models/VideoCompressionError.h"
-#include "VideoCore/Platform/System/LargeAllocationReuse.h"
-#include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
 #include "VideoCore/Platform/FFmpeg/Passthrough/PassthroughConnection.h"
 #include "VideoCore/Platform/FFmpeg/Passthrough/PassthroughReader.h"
 #include "VideoCore/Platform/FFmpeg/Passthrough/PassthroughWriter.h"
+#include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
+#include "VideoCore/Platform/System/LargeAllocationReuse.h"
 #include "VideoCore/Platform/System/TemporaryFiles.h"
 
 #include <string>

@@ -6,6 +6,7 @@
 #include "VideoCore/Models/VideoCompressionError.h"
 #include "VideoCore/Platform/Media/AssetTrack.h"
 #include "VideoCore/Platform/PlatformError.h"
+#include "VideoCore/Platform/System/FileAttributes.h"
 
 #include <algorithm>
 #include <array>

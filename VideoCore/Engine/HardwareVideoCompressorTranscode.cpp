@@ -4,10 +4,10 @@
 #include "VideoCore/Models/MetadataItem.h"
 #include "VideoCore/Models/VideoCompressionError.h"
 #include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
-#include "VideoCore/Support/NumberFormat.h"
-#include "VideoCore/Platform/System/TemporaryFiles.h"
 #include "VideoCore/Platform/FFmpeg/Read/TranscodeReader.h"
 #include "VideoCore/Platform/FFmpeg/Write/TranscodeWriter.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
+#include "VideoCore/Support/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>

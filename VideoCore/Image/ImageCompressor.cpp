@@ -2,15 +2,15 @@
 
 #include "VideoCore/Image/ImageSizeSearch.h"
 #include "VideoCore/Output/OutputPlacement.h"
+#include "VideoCore/Platform/Media/ImageEncodingType.h"
+#include "VideoCore/Platform/PlatformError.h"
 #include "VideoCore/Platform/System/FileAttributes.h"
 #include "VideoCore/Platform/System/ImageAtomicWrite.h"
-#include "VideoCore/Platform/Media/ImageEncodingType.h"
-#include "VideoCore/Platform/Vips/ImageMetadataFilter.h"
-#include "VideoCore/Support/NumberFormat.h"
-#include "VideoCore/Platform/PlatformError.h"
 #include "VideoCore/Platform/System/TemporaryFiles.h"
+#include "VideoCore/Platform/Vips/ImageMetadataFilter.h"
 #include "VideoCore/Platform/Vips/VipsImageEncoder.h"
 #include "VideoCore/Platform/Vips/VipsImageSource.h"
+#include "VideoCore/Support/NumberFormat.h"
 
 #include <algorithm>
 #include <chrono>

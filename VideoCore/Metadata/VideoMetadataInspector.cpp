@@ -4,8 +4,8 @@
 #include "VideoCore/Models/MetadataIdentifiers.h"
 #include "VideoCore/Models/MetadataText.h"
 #include "VideoCore/Models/VideoCompressionError.h"
-#include "VideoCore/Platform/System/FileAttributes.h"
 #include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
+#include "VideoCore/Platform/System/FileAttributes.h"
 #include "VideoCore/Support/NumberFormat.h"
 
 #include <algorithm>

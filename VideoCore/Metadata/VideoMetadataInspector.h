@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VideoCore/Models/MetadataItem.h"
 #include "VideoCore/Models/Date.h"
 #include "VideoCore/Models/GeoCoordinate.h"
+#include "VideoCore/Models/MetadataItem.h"
 #include "VideoCore/Models/MetadataPolicy.h"
 #include "VideoCore/Models/VideoContainerFormat.h"
 #include "VideoCore/Models/VideoInspection.h"

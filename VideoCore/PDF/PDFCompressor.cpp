@@ -2,15 +2,15 @@
 
 #include "VideoCore/Output/OutputPlacement.h"
 #include "VideoCore/PDF/PDFRenderAttempt.h"
-#include "VideoCore/Platform/System/FileAttributes.h"
 #include "VideoCore/Platform/PDF/JPEGEncoder.h"
 #include "VideoCore/Platform/PDF/PDFDocument.h"
 #include "VideoCore/Platform/PDF/PDFImageDocumentWriter.h"
 #include "VideoCore/Platform/PDF/PDFRenderProcess.h"
-#include "VideoCore/Platform/System/LargeAllocationReuse.h"
-#include "VideoCore/Support/NumberFormat.h"
 #include "VideoCore/Platform/PlatformError.h"
+#include "VideoCore/Platform/System/FileAttributes.h"
+#include "VideoCore/Platform/System/LargeAllocationReuse.h"
 #include "VideoCore/Platform/System/TemporaryFiles.h"
+#include "VideoCore/Support/NumberFormat.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,15 +1,17 @@
 #include "VideoCore/SampleVideo/SyntheticVideoGenerator.h"
 
-#include "VideoCore/Models/MetadataIdentifiers.h"
+#include "VideoCore/Engine/LibraryLogging.h"
 #include "VideoCore/Metadata/VideoMetadataInspector.h"
-#include "VideoCore/Models/VideoCompressionError.h"
-#include "VideoCore/Platform/LibraryLogging.h"
-#include "VideoCore/Support/NumberFormat.h"
-#include "VideoCore/Platform/FFmpeg/Write/SampleVideoWriter.h"
-#include "VideoCore/Support/SerialQueue.h"
-#include "VideoCore/Platform/System/TemporaryFiles.h"
+#include "VideoCore/Models/MetadataIdentifiers.h"
 #include "VideoCore/Models/SampleFrameLayout.h"
+#include "VideoCore/Models/VideoCompressionError.h"
+#include "VideoCore/Platform/Cairo/SampleVideoCanvas.h"
+#include "VideoCore/Platform/FFmpeg/Write/SampleVideoWriter.h"
+#include "VideoCore/Platform/PlatformError.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
 #include "VideoCore/SampleVideo/SampleTone.h"
+#include "VideoCore/Support/NumberFormat.h"
+#include "VideoCore/Support/SerialQueue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -170,7 +172,14 @@ std::filesystem::path SyntheticVideoGenerator::generateSampleVideo(std::int64_t 
     SampleVideoWriter writer(url);
     writer.setMetadata(sampleMetadata(creationDate, includeGPS));
 
-    if (!writer.addVideoInput(plan.video)) throw VideoCompressionError::exportFailed(cannotAddVideoInput);
+    std::unique_ptr<SampleVideoCanvas> canvas;
+    try {
+        canvas = std::make_unique<SampleVideoCanvas>(plan.video.width, plan.video.height);
+    } catch (const PlatformError&) {
+        throw VideoCompressionError::exportFailed(cannotAddVideoInput);
+    }
+    if (!writer.addVideoInput(plan.video, std::move(canvas)))
+        throw VideoCompressionError::exportFailed(cannotAddVideoInput);
     // Without an audio encoder the movie is simply silent.
     const bool hasAudio =
         plan.audioChannels > 0 &&

@@ -1,10 +1,10 @@
 #include "VideoCore/Thumbnail/MediaThumbnailer.h"
 
 #include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
+#include "VideoCore/Platform/FFmpeg/Read/VideoFrameThumbnail.h"
 #include "VideoCore/Platform/PDF/PDFDocument.h"
 #include "VideoCore/Platform/PDF/PDFPageThumbnail.h"
 #include "VideoCore/Platform/PlatformError.h"
-#include "VideoCore/Platform/FFmpeg/Read/VideoFrameThumbnail.h"
 #include "VideoCore/Platform/Vips/VipsImageSource.h"
 #include "VideoCore/Platform/Vips/VipsRGBAPixels.h"
 

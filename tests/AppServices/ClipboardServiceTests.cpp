@@ -1,5 +1,5 @@
-#include "Fixtures/ImageFixtures.h"
 #include "AppSupport/ManualRepeatingTimer.h"
+#include "Fixtures/ImageFixtures.h"
 #include "Fixtures/TemporaryFolder.h"
 #include "TamsioMac/Services/ClipboardService.h"
 

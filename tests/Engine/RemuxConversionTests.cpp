@@ -7,7 +7,7 @@
 #include "Fixtures/TranscodeFixtures.h"
 #include "Fixtures/VideoFixtures.h"
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
-#include "VideoCore/Platform/LibraryLogging.h"
+#include "VideoCore/Engine/LibraryLogging.h"
 
 #include <gtest/gtest.h>
 

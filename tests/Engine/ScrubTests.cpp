@@ -7,8 +7,8 @@
 #include "Fixtures/TranscodeFixtures.h"
 #include "Fixtures/VideoFixtures.h"
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
+#include "VideoCore/Engine/LibraryLogging.h"
 #include "VideoCore/Models/VideoCompressionError.h"
-#include "VideoCore/Platform/LibraryLogging.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
 #include "VideoCore/Models/VideoCompressionError.h"
-#include "VideoCore/Platform/Media/AssetTrack.h"
 #include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
+#include "VideoCore/Platform/Media/AssetTrack.h"
 #include "VideoCore/Platform/PlatformError.h"
 #include "VideoCore/Support/Task.h"
 

@@ -1,6 +1,6 @@
-#include "ImageTestSupport.h"
 #include "Fixtures/ImageFixtures.h"
 #include "Fixtures/Process.h"
+#include "ImageTestSupport.h"
 #include "VideoCore/Image/ImageCompressor.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "ImageTestSupport.h"
 #include "Fixtures/ImageFixtures.h"
+#include "ImageTestSupport.h"
 #include "VideoCore/Image/ImageCompressor.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "MetadataItemBuilders.h"
 #include "Fixtures/Process.h"
 #include "Fixtures/TemporaryFolder.h"
 #include "Fixtures/VideoFixtures.h"
+#include "MetadataItemBuilders.h"
 
 #include "VideoCore/Metadata/VideoMetadataInspector.h"
 #include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"

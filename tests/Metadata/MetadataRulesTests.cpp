@@ -1,7 +1,7 @@
 #include "MetadataItemBuilders.h"
 
-#include "VideoCore/Models/InternetDateTime.h"
 #include "VideoCore/Metadata/VideoMetadataInspector.h"
+#include "VideoCore/Models/InternetDateTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "MetadataItemBuilders.h"
 #include "Fixtures/TemporaryFolder.h"
 #include "Fixtures/VideoFixtures.h"
+#include "MetadataItemBuilders.h"
 
 #include "VideoCore/Metadata/VideoMetadataInspector.h"
 #include "VideoCore/Models/VideoCompressionError.h"

@@ -9,13 +9,13 @@
 #include "Fixtures/VideoFixtures.h"
 
 #include "VideoCore/Platform/FFmpeg/Write/AudioFileWriter.h"
+#include "VideoCore/Platform/FFmpeg/Write/SampleVideoWriter.h"
+#include "VideoCore/Platform/FFmpeg/Write/TranscodeWriter.h"
+#include "VideoCore/Platform/PDF/PDFImageDocumentWriter.h"
 #include "VideoCore/Platform/System/FileMove.h"
 #include "VideoCore/Platform/System/ImageAtomicWrite.h"
-#include "VideoCore/Platform/PDF/PDFImageDocumentWriter.h"
-#include "VideoCore/Platform/FFmpeg/Write/SampleVideoWriter.h"
 #include "VideoCore/Platform/System/TemporaryFiles.h"
 #include "VideoCore/Platform/System/TerminationSignals.h"
-#include "VideoCore/Platform/FFmpeg/Write/TranscodeWriter.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -9,8 +9,8 @@
 
 #include "VideoCore/Audio/AudioCompressor.h"
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
-#include "VideoCore/Platform/FFmpeg/Write/AudioFileWriter.h"
 #include "VideoCore/Platform/FFmpeg/Read/FrameSample.h"
+#include "VideoCore/Platform/FFmpeg/Write/AudioFileWriter.h"
 #include "VideoCore/Platform/FFmpeg/Write/TranscodeWriter.h"
 
 extern "C" {

@@ -2,9 +2,17 @@
 
 #include "VideoCore/Platform/PlatformError.h"
 
+#include <cairo.h>
+
 #include <numbers>
 
 namespace VideoCore {
+
+void SampleVideoCanvas::SurfaceDeleter::operator()(cairo_surface_t* surface) const noexcept {
+    cairo_surface_destroy(surface);
+}
+
+void SampleVideoCanvas::ContextDeleter::operator()(cairo_t* context) const noexcept { cairo_destroy(context); }
 
 namespace {
 

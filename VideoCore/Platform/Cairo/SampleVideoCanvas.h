@@ -1,37 +1,38 @@
 #pragma once
 
-#include "VideoCore/Models/SampleFrameLayout.h"
-
-#include <cairo.h>
+#include "VideoCore/Platform/Media/SampleFramePainter.h"
 
 #include <cstdint>
 #include <memory>
+
+// cairo's own structs, so that the drawing library's header stays inside this folder.
+struct _cairo_surface;
+struct _cairo;
 
 namespace VideoCore {
 
 // One cairo ARGB32 picture that every frame of a sample movie is drawn into in turn. The layout's
 // bottom-left origin is mapped onto cairo's top-left one once, when the canvas is made.
-class SampleVideoCanvas {
+class SampleVideoCanvas final : public SampleFramePainter {
 public:
     // Throws PlatformError when cairo cannot make a picture of that size.
     SampleVideoCanvas(int width, int height);
 
-    void draw(const SampleFrameLayout& layout);
+    void draw(const SampleFrameLayout& layout) override;
 
-    // The pixels after the last draw: native-endian premultiplied ARGB words, `stride()` bytes a row.
-    const std::uint8_t* pixels() const;
-    int stride() const;
+    const std::uint8_t* pixels() const override;
+    int stride() const override;
 
 private:
     struct SurfaceDeleter {
-        void operator()(cairo_surface_t* surface) const noexcept { cairo_surface_destroy(surface); }
+        void operator()(_cairo_surface* surface) const noexcept;
     };
     struct ContextDeleter {
-        void operator()(cairo_t* context) const noexcept { cairo_destroy(context); }
+        void operator()(_cairo* context) const noexcept;
     };
 
-    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface_;
-    std::unique_ptr<cairo_t, ContextDeleter> context_;
+    std::unique_ptr<_cairo_surface, SurfaceDeleter> surface_;
+    std::unique_ptr<_cairo, ContextDeleter> context_;
 };
 
 } // namespace VideoCore

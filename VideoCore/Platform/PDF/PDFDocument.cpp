@@ -1,6 +1,6 @@
 #include "VideoCore/Platform/PDF/PDFDocument.h"
 
-#include "VideoCore/Platform/LibraryLogging.h"
+#include "VideoCore/Platform/PDF/PopplerLogging.h"
 #include "VideoCore/Platform/System/SourceFile.h"
 #include "VideoCore/Platform/System/SystemCall.h"
 
@@ -20,7 +20,7 @@ struct ErrorFree {
 void PDFDocument::Unref::operator()(PopplerDocument* document) const noexcept { g_object_unref(document); }
 
 std::unique_ptr<PDFDocument> PDFDocument::open(const std::filesystem::path& path) {
-    silenceLibraryLogging();
+    silencePopplerLogging();
     // Whatever stands at the name, if it is no regular file, it is no document we can open.
     const std::shared_ptr<const SourceFile> file = SourceFile::open(path);
     // poppler takes the descriptor it is given; it reads the one we opened, never the name.

@@ -1,8 +1,8 @@
 #include "VideoCore/Platform/PDF/PDFImageDocumentWriter.h"
 
-#include "VideoCore/Support/NumberFormat.h"
 #include "VideoCore/Platform/System/SystemCall.h"
 #include "VideoCore/Platform/System/TemporaryFiles.h"
+#include "VideoCore/Support/NumberFormat.h"
 
 #include <qpdf/Pipeline.hh>
 #include <qpdf/QPDF.hh>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VideoCore/Platform/PDF/PDFPage.h"
 #include "VideoCore/Platform/Media/RGBAImage.h"
+#include "VideoCore/Platform/PDF/PDFPage.h"
 
 #include <optional>
 

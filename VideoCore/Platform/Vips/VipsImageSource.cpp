@@ -1,7 +1,7 @@
 #include "VideoCore/Platform/Vips/VipsImageSource.h"
 
 #include "VideoCore/Platform/Vips/ImageTIFFGPSProbe.h"
-#include "VideoCore/Platform/LibraryLogging.h"
+#include "VideoCore/Platform/Vips/VipsLogging.h"
 #include "VideoCore/Platform/Vips/VipsRAII.h"
 #include "VideoCore/Platform/Vips/VipsRuntime.h"
 #include "VideoCore/Platform/Vips/VipsSourceFile.h"

@@ -1,7 +1,7 @@
 #include "VideoCore/Platform/Vips/VipsRuntime.h"
 
-#include "VideoCore/Platform/LibraryLogging.h"
 #include "VideoCore/Platform/PlatformError.h"
+#include "VideoCore/Platform/Vips/VipsLogging.h"
 #include "VideoCore/Platform/Vips/VipsRAII.h"
 
 #include <mutex>
@@ -32,7 +32,7 @@ PlatformError vips::takeError(const char* fallback) {
 void ensureVipsStarted() {
     static std::once_flag once;
     std::call_once(once, [] {
-        silenceLibraryLogging();
+        silenceVipsLogging();
         if (VIPS_INIT("tamsio") != 0) throw vips::takeError("libvips did not start");
         // A cached operation would hand back the pixels of a file that has since been rewritten.
         vips_cache_set_max(0);

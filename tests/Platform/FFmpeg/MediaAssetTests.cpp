@@ -2,8 +2,8 @@
 #include "Fixtures/VideoFixtures.h"
 
 #include "VideoCore/Models/MetadataIdentifiers.h"
-#include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
 #include "VideoCore/Platform/FFmpeg/MetadataKeyTable.h"
+#include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
 #include "VideoCore/Platform/PlatformError.h"
 
 #include <gtest/gtest.h>

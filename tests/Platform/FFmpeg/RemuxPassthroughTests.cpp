@@ -7,12 +7,12 @@
 #include "Fixtures/TemporaryFolder.h"
 #include "Fixtures/TranscodeFixtures.h"
 #include "Fixtures/VideoFixtures.h"
+#include "VideoCore/Engine/LibraryLogging.h"
 #include "VideoCore/Engine/SerialTranscodeCoordinator.h"
-#include "VideoCore/Platform/LibraryLogging.h"
-#include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
 #include "VideoCore/Platform/FFmpeg/Passthrough/PassthroughConnection.h"
 #include "VideoCore/Platform/FFmpeg/Passthrough/PassthroughReader.h"
 #include "VideoCore/Platform/FFmpeg/Passthrough/PassthroughWriter.h"
+#include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Image/ImageTestSupport.h"
 #include "Fixtures/BoundedProcess.h"
 #include "Fixtures/ImageFixtures.h"
+#include "Image/ImageTestSupport.h"
 #include "VideoCore/Platform/Vips/VipsImageSource.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VideoCore/Platform/FFmpeg/Read/DecodedTrackOutput.h"
 #include "VideoCore/Platform/FFmpeg/FFmpegRAII.h"
+#include "VideoCore/Platform/FFmpeg/Read/DecodedTrackOutput.h"
 #include "VideoCore/Platform/FFmpeg/Read/StreamDecoder.h"
 #include "VideoCore/Platform/Media/TimeRange.h"
 

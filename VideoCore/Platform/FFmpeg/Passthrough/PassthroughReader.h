@@ -1,10 +1,10 @@
 #pragma once
 
-#include "VideoCore/Platform/Media/AssetReader.h"
-#include "VideoCore/Platform/Media/AssetReaderOutput.h"
-#include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
 #include "VideoCore/Platform/FFmpeg/Passthrough/PassthroughSample.h"
 #include "VideoCore/Platform/FFmpeg/Passthrough/PassthroughTrackFormat.h"
+#include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
+#include "VideoCore/Platform/Media/AssetReader.h"
+#include "VideoCore/Platform/Media/AssetReaderOutput.h"
 
 #include <memory>
 #include <optional>

@@ -1,10 +1,10 @@
 #include "VideoCore/Platform/FFmpeg/Passthrough/PassthroughWriter.h"
 
 #include "VideoCore/Platform/FFmpeg/Encoding.h"
-#include "VideoCore/Platform/Media/TrackLead.h"
 #include "VideoCore/Platform/FFmpeg/MetadataWriter.h"
 #include "VideoCore/Platform/FFmpeg/OutputFile.h"
 #include "VideoCore/Platform/FFmpeg/Passthrough/PassthroughWriterInput.h"
+#include "VideoCore/Platform/Media/TrackLead.h"
 #include "VideoCore/Support/SerialQueue.h"
 
 extern "C" {

@@ -2,11 +2,11 @@
 
 #include "VideoCore/Models/MetadataItem.h"
 #include "VideoCore/Models/VideoContainerFormat.h"
-#include "VideoCore/Platform/Media/AffineTransform.h"
-#include "VideoCore/Platform/Media/AssetWriter.h"
-#include "VideoCore/Platform/FFmpeg/Passthrough/PassthroughWriterInput.h"
 #include "VideoCore/Platform/FFmpeg/Passthrough/PassthroughSample.h"
 #include "VideoCore/Platform/FFmpeg/Passthrough/PassthroughTrackFormat.h"
+#include "VideoCore/Platform/FFmpeg/Passthrough/PassthroughWriterInput.h"
+#include "VideoCore/Platform/Media/AffineTransform.h"
+#include "VideoCore/Platform/Media/AssetWriter.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VideoCore/Platform/Media/AssetReaderOutput.h"
 #include "VideoCore/Platform/FFmpeg/Read/ReaderState.h"
+#include "VideoCore/Platform/Media/AssetReaderOutput.h"
 
 #include <condition_variable>
 #include <cstddef>

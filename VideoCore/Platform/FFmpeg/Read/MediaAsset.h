@@ -1,8 +1,8 @@
 #pragma once
 
 #include "VideoCore/Models/MetadataItem.h"
-#include "VideoCore/Platform/Media/AssetTrack.h"
 #include "VideoCore/Platform/FFmpeg/FFmpegRAII.h"
+#include "VideoCore/Platform/Media/AssetTrack.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "VideoCore/Platform/FFmpeg/Read/TranscodeReader.h"
 
 #include "VideoCore/Platform/FFmpeg/Compose/AudioMixOutput.h"
-#include "VideoCore/Platform/LibraryLogging.h"
-#include "VideoCore/Platform/FFmpeg/Read/ReaderState.h"
 #include "VideoCore/Platform/FFmpeg/Compose/VideoCompositionOutput.h"
+#include "VideoCore/Platform/FFmpeg/FFmpegLogging.h"
+#include "VideoCore/Platform/FFmpeg/Read/ReaderState.h"
 
 
 #include <system_error>
@@ -24,7 +24,7 @@ constexpr std::size_t audioReadAhead = 32;
 
 TranscodeReader::TranscodeReader(std::filesystem::path url)
     : url_(std::move(url)), state_(std::make_shared<ReaderState>()) {
-    silenceLibraryLogging();
+    silenceFFmpegLogging();
 }
 
 TranscodeReader::~TranscodeReader() = default;

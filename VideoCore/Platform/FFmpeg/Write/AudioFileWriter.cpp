@@ -1,9 +1,9 @@
 #include "VideoCore/Platform/FFmpeg/Write/AudioFileWriter.h"
 
 #include "VideoCore/Platform/FFmpeg/Encoding.h"
-#include "VideoCore/Platform/FFmpeg/Read/FrameSample.h"
-#include "VideoCore/Platform/LibraryLogging.h"
+#include "VideoCore/Platform/FFmpeg/FFmpegLogging.h"
 #include "VideoCore/Platform/FFmpeg/OutputFile.h"
+#include "VideoCore/Platform/FFmpeg/Read/FrameSample.h"
 #include "VideoCore/Support/SerialQueue.h"
 
 extern "C" {
@@ -47,7 +47,7 @@ struct AudioFileWriter::State {
 
 AudioFileWriter::AudioFileWriter(std::filesystem::path outputURL, int channelCount, std::int64_t bitRateBps)
     : state_(std::make_shared<State>()) {
-    silenceLibraryLogging();
+    silenceFFmpegLogging();
     State& s = *state_;
     s.outputURL = std::move(outputURL);
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "VideoCore/Platform/Media/AssetWriterInput.h"
 #include "VideoCore/Platform/FFmpeg/FFmpegRAII.h"
+#include "VideoCore/Platform/Media/AssetWriterInput.h"
 #include "VideoCore/Support/SerialQueue.h"
 
 extern "C" {

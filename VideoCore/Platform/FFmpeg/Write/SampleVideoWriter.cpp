@@ -3,7 +3,6 @@
 #include "VideoCore/Platform/FFmpeg/Encoding.h"
 #include "VideoCore/Platform/FFmpeg/MetadataWriter.h"
 #include "VideoCore/Platform/FFmpeg/OutputFile.h"
-#include "VideoCore/Platform/Cairo/SampleVideoCanvas.h"
 #include "VideoCore/Platform/FFmpeg/Write/VideoEncoderTable.h"
 
 extern "C" {
@@ -31,7 +30,7 @@ struct SampleVideoWriter::State {
 
     ffmpeg::CodecContext videoEncoder;
     AVStream* videoStream = nullptr;
-    std::unique_ptr<SampleVideoCanvas> canvas;
+    std::unique_ptr<SampleFramePainter> canvas;
     ffmpeg::SwsContextPtr converter;
     ffmpeg::Frame videoFrame;
     bool videoFinished = false;
@@ -75,17 +74,13 @@ void SampleVideoWriter::setMetadata(const std::vector<MetadataItem>& items) {
     writeMetadataItems(state_->output.get(), items);
 }
 
-bool SampleVideoWriter::addVideoInput(const VideoSettings& settings) {
+bool SampleVideoWriter::addVideoInput(const VideoSettings& settings, std::unique_ptr<SampleFramePainter> painter) {
     State& s = *state_;
-    if (s.started || s.videoEncoder) return false;
+    if (s.started || s.videoEncoder || !painter) return false;
     constexpr VideoEncoderChoice h264 = videoEncoderFor(VideoCodecChoice::h264);
     const AVCodec* codec = avcodec_find_encoder_by_name(std::string(h264.encoder).c_str());
     if (!codec || settings.width <= 0 || settings.height <= 0 || settings.fps <= 0) return false;
-    try {
-        s.canvas = std::make_unique<SampleVideoCanvas>(settings.width, settings.height);
-    } catch (const PlatformError&) {
-        return false;
-    }
+    s.canvas = std::move(painter);
 
     ffmpeg::CodecContext encoder(avcodec_alloc_context3(codec));
     if (!encoder) return false;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "VideoCore/Models/MetadataItem.h"
-#include "VideoCore/Models/SampleFrameLayout.h"
+#include "VideoCore/Platform/Media/SampleFramePainter.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -42,8 +42,9 @@ public:
     // The movie's metadata items, written in this order so that a re-inspection reads them back.
     void setMetadata(const std::vector<MetadataItem>& items);
 
-    // Each returns false when the encoder cannot be set up with these settings.
-    bool addVideoInput(const VideoSettings& settings);
+    // Each returns false when the encoder cannot be set up with these settings. The video's
+    // frames are drawn by `painter`, a picture of the settings' width and height.
+    bool addVideoInput(const VideoSettings& settings, std::unique_ptr<SampleFramePainter> painter);
     bool addAudioInput(const AudioSettings& settings);
 
     // Writes the header; false when that fails (error() then says why).

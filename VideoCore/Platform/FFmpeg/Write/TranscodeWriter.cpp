@@ -1,12 +1,12 @@
 #include "VideoCore/Platform/FFmpeg/Write/TranscodeWriter.h"
 
-#include "VideoCore/Platform/FFmpeg/Write/EncoderWriterInput.h"
 #include "VideoCore/Platform/FFmpeg/Encoding.h"
-#include "VideoCore/Platform/LibraryLogging.h"
-#include "VideoCore/Platform/Media/TrackLead.h"
+#include "VideoCore/Platform/FFmpeg/FFmpegLogging.h"
 #include "VideoCore/Platform/FFmpeg/MetadataWriter.h"
 #include "VideoCore/Platform/FFmpeg/OutputFile.h"
+#include "VideoCore/Platform/FFmpeg/Write/EncoderWriterInput.h"
 #include "VideoCore/Platform/FFmpeg/Write/VideoEncoderTable.h"
+#include "VideoCore/Platform/Media/TrackLead.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -44,7 +44,7 @@ std::optional<PlatformError> openEncoder(AVCodecContext* encoder, const AVCodec*
 class TranscodeWriter::Impl final : public EncoderWriterInput::Owner {
 public:
     Impl(const std::filesystem::path& outputURL, VideoContainerFormat fileType) : url_(outputURL) {
-        silenceLibraryLogging();
+        silenceFFmpegLogging();
         // No "encoder" tag and no creation time of our own: what the output carries is what the
         // pass chose to write.
         context_ = ffmpeg::makeFileOutput(avFileType(fileType), url_);

@@ -1,8 +1,4 @@
-#include "VideoCore/Platform/LibraryLogging.h"
-
-extern "C" {
-#include <libavutil/log.h>
-}
+#include "VideoCore/Platform/Vips/VipsLogging.h"
 
 #include <glib.h>
 
@@ -12,8 +8,6 @@ extern "C" {
 namespace VideoCore {
 
 namespace {
-
-void discardFFmpegLog(void*, int, const char*, va_list) {}
 
 void discardGLibLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
@@ -25,16 +19,14 @@ void countVipsWarning(const gchar*, GLogLevelFlags level, const gchar*, gpointer
 
 } // namespace
 
-void silenceLibraryLogging() {
+void silenceVipsLogging() {
     static std::once_flag once;
     std::call_once(once, [] {
-        av_log_set_level(AV_LOG_QUIET);
-        av_log_set_callback(discardFFmpegLog);
-        g_log_set_default_handler(discardGLibLog, nullptr);
         constexpr auto allLevels =
             static_cast<GLogLevelFlags>(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION);
+        g_log_set_default_handler(discardGLibLog, nullptr);
         g_log_set_handler("VIPS", allLevels, countVipsWarning, nullptr);
-        for (const char* domain : {"Poppler", "GLib", "GLib-GObject", "GModule"})
+        for (const char* domain : {"GLib", "GLib-GObject", "GModule"})
             g_log_set_handler(domain, allLevels, discardGLibLog, nullptr);
     });
 }
