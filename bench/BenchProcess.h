@@ -48,10 +48,13 @@ inline int run(const std::vector<std::string>& argv, std::string* errorText = nu
 }
 
 // The best wall time of `runs` runs of `work`: the least disturbed by whatever else the machine is
-// doing.
-inline double bestWallSeconds(int runs, const std::function<void()>& work) {
+// doing. `beforeEach`, when given, runs untimed before every run (to remove the last run's output,
+// whose unlink would otherwise be timed as part of the next write).
+inline double bestWallSeconds(int runs, const std::function<void()>& work,
+                              const std::function<void()>& beforeEach = {}) {
     double best = 0;
     for (int attempt = 0; attempt < runs; ++attempt) {
+        if (beforeEach) beforeEach();
         const auto start = std::chrono::steady_clock::now();
         work();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -13,40 +13,27 @@
 
 #include "BenchProcess.h"
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-// Runs a program with its arguments, no shell, its output streams discarded; true on status 0.
-bool run(const std::vector<std::string>& arguments) {
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        std::vector<char*> argv;
-        for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool run(const std::vector<std::string>& arguments) { return TamsioBench::run(arguments) == 0; }
 
-// The best of a few runs: the least disturbed by whatever else the machine is doing.
+// The best of a few runs: the least disturbed by whatever else the machine is doing. The output of
+// the previous run is removed untimed: unlinking a 300 MB file drops its pages from the cache, which
+// is the file system's work, not the writer's.
 constexpr int runsPerContender = 5;
 
-double secondsOf(const std::function<void()>& work) { return TamsioBench::bestWallSeconds(runsPerContender, work); }
+double secondsWriting(const std::filesystem::path& output, const std::function<void()>& work) {
+    return TamsioBench::bestWallSeconds(runsPerContender, work, [&] {
+        std::error_code ignored;
+        std::filesystem::remove(output, ignored);
+    });
+}
 
 } // namespace
 
@@ -70,23 +57,27 @@ int main(int argc, char** argv) {
     // Read once beforehand so that every contender finds the source in the page cache.
     run({"cat", source.string()});
 
-    const double cpSeconds = secondsOf([&] { run({"cp", source.string(), (folder / "copy.mov").string()}); });
-    const double ffmpegSeconds = secondsOf([&] {
-        run({"ffmpeg", "-v", "error", "-y", "-i", source.string(), "-map", "0", "-c", "copy",
-             (folder / "ffmpeg.mp4").string()});
+    const auto copied = folder / "copy.mov";
+    const double cpSeconds = secondsWriting(copied, [&] { run({"cp", source.string(), copied.string()}); });
+    const auto ffmpegCopied = folder / "ffmpeg.mp4";
+    const double ffmpegSeconds = secondsWriting(ffmpegCopied, [&] {
+        run({"ffmpeg", "-v", "error", "-y", "-i", source.string(), "-map", "0", "-c", "copy", ffmpegCopied.string()});
     });
-    const double ffmpegFastStartSeconds = secondsOf([&] {
+    const auto ffmpegFastStart = folder / "ffmpeg-faststart.mp4";
+    const double ffmpegFastStartSeconds = secondsWriting(ffmpegFastStart, [&] {
         run({"ffmpeg", "-v", "error", "-y", "-i", source.string(), "-map", "0", "-c", "copy", "-movflags",
-             "+faststart", (folder / "ffmpeg-faststart.mp4").string()});
+             "+faststart", ffmpegFastStart.string()});
     });
     bool remuxed = true;
-    const double remuxSeconds = secondsOf([&] {
+    std::filesystem::path remuxOutput;
+    const double remuxSeconds = secondsWriting(remuxOutput, [&] {
         const CompressionResult result = HardwareVideoCompressor().convertToMP4(
             source, MetadataPolicy::preserveTimeline, VideoCodecChoice::hevc);
         remuxed = remuxed && result.plan.warnings == std::vector<std::string>{"lossless_remux"};
-        std::error_code ignored;
-        std::filesystem::remove(result.outputURL, ignored);
+        remuxOutput = result.outputURL;
     });
+    std::error_code ignored;
+    std::filesystem::remove(remuxOutput, ignored);
 
     std::printf("source                    %8.1f MB (best of %d runs each)\n", megabytes, runsPerContender);
     std::printf("cp                        %8.3f s\n", cpSeconds);
@@ -97,7 +88,6 @@ int main(int argc, char** argv) {
     std::printf("remux / ffmpeg -c copy    %8.2f x\n", remuxSeconds / ffmpegSeconds);
     std::printf("remux / ffmpeg +faststart %8.2f x\n", remuxSeconds / ffmpegFastStartSeconds);
 
-    std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return remuxed ? 0 : 1;
 }
