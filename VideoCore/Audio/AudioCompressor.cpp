@@ -8,6 +8,7 @@
 #include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
 #include "VideoCore/Platform/FFmpeg/Read/TranscodeReader.h"
 #include "VideoCore/Platform/FFmpeg/Write/AudioFileWriter.h"
+#include "VideoCore/Platform/PlatformError.h"
 #include "VideoCore/Platform/System/FileAttributes.h"
 #include "VideoCore/Platform/System/TemporaryFiles.h"
 
@@ -48,12 +49,12 @@ AudioSource checkedAudioSource(const MediaAsset& asset) {
     return AudioSource{.tracks = std::move(tracks), .durationSeconds = duration};
 }
 
+AudioCompressionError encodeFailure(const PlatformError& error) {
+    return AudioCompressionError::encodeFailed(error.what());
+}
+
 std::filesystem::path createAudioOutputFile(const std::filesystem::path& sourceURL) {
-    try {
-        return createOutputFile(sourceURL, ".m4a");
-    } catch (const PlatformError& error) {
-        throw AudioCompressionError::encodeFailed(error.what());
-    }
+    return translatingPlatformErrors([&] { return createOutputFile(sourceURL, ".m4a"); }, encodeFailure);
 }
 
 // The source read and mixed down, and the writer of the output file.
@@ -66,12 +67,13 @@ struct AudioPipeline {
 AudioPipeline connectPipeline(const std::filesystem::path& sourceURL, const std::filesystem::path& outputURL,
                               const MediaAsset& asset, const AudioSource& source, const AudioEncodingPlan& settings) {
     AudioPipeline pipeline;
-    try {
-        pipeline.reader = std::make_shared<TranscodeReader>(sourceURL);
-        pipeline.writer = std::make_shared<AudioFileWriter>(outputURL, settings.channelCount, settings.bitRateBps);
-    } catch (const PlatformError& error) {
-        throw AudioCompressionError::encodeFailed(error.what());
-    }
+    translatingPlatformErrors(
+        [&] {
+            pipeline.reader = std::make_shared<TranscodeReader>(sourceURL);
+            pipeline.writer =
+                std::make_shared<AudioFileWriter>(outputURL, settings.channelCount, settings.bitRateBps);
+        },
+        encodeFailure);
     pipeline.mix = AudioTrackMixOutput::create(*pipeline.reader, asset, source.tracks, AudioEncodingPlan::sampleRate,
                                                settings.channelCount);
     if (!pipeline.mix) throw AudioCompressionError::encodeFailed("Failed to attach audio reader/writer pipeline.");

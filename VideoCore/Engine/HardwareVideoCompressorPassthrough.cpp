@@ -9,6 +9,7 @@
 #include "VideoCore/Platform/FFmpeg/Passthrough/PassthroughReader.h"
 #include "VideoCore/Platform/FFmpeg/Passthrough/PassthroughWriter.h"
 #include "VideoCore/Platform/FFmpeg/Read/MediaAsset.h"
+#include "VideoCore/Platform/PlatformError.h"
 #include "VideoCore/Platform/System/LargeAllocationReuse.h"
 #include "VideoCore/Platform/System/TemporaryFiles.h"
 
@@ -41,12 +42,12 @@ std::filesystem::path HardwareVideoCompressor::copyLosslessly(std::shared_ptr<Me
 
     std::shared_ptr<PassthroughReader> reader;
     std::shared_ptr<PassthroughWriter> writer;
-    try {
-        reader = PassthroughReader::create(std::move(asset));
-        writer = PassthroughWriter::create(output.path(), copy.container);
-    } catch (const PlatformError& error) {
-        throw VideoCompressionError::exportFailed(error.what());
-    }
+    translatingPlatformErrors(
+        [&] {
+            reader = PassthroughReader::create(std::move(asset));
+            writer = PassthroughWriter::create(output.path(), copy.container);
+        },
+        [](const PlatformError& error) { return VideoCompressionError::exportFailed(error.what()); });
     writer->setMetadata(metadata);
     writer->setShouldOptimizeForNetworkUse(true);
 

@@ -263,11 +263,11 @@ VipsImageBuffer ImageCompressor::encodeImage(const VipsDecodedImage& image, Imag
         throw ImageCompressionError::encodeFailed("The image is too large to encode as " +
                                                   formatLabel(uniformTypeIdentifier(type), {}) + " in memory (" +
                                                   pixelSizeText(image.width(), image.height()) + ").");
-    try {
-        return VipsImageEncoder::encode(image, type, quality, metadata);
-    } catch (const PlatformError&) {
-        throw ImageCompressionError::encodeFailed("CGImageDestinationFinalize returned false");
-    }
+    return translatingPlatformErrors(
+        [&] { return VipsImageEncoder::encode(image, type, quality, metadata); },
+        [](const PlatformError&) {
+            return ImageCompressionError::encodeFailed("CGImageDestinationFinalize returned false");
+        });
 }
 
 } // namespace VideoCore

@@ -33,6 +33,10 @@ int pixelSide(double points, double scale) {
     return static_cast<int>(std::min(side, maxPixelSide));
 }
 
+PDFCompressionError outputUnavailableError(const PlatformError&) {
+    return PDFCompressionError::encodeFailed(outputUnavailable);
+}
+
 std::string pageText(int index) { return "page " + std::to_string(index + 1); }
 
 std::string outOfTimeText(int index, std::chrono::milliseconds limit) {
@@ -40,6 +44,35 @@ std::string outOfTimeText(int index, std::chrono::milliseconds limit) {
     text += formatShortest(std::chrono::duration<double>(limit).count());
     text += " seconds to draw.";
     return text;
+}
+
+// Draws every page at `scale` pixels per point into one JPEG each and finishes the document. A page
+// that cannot be drawn or encoded fails the whole document: leaving it out would return a shorter
+// document as a success.
+void writePages(const PDFDocument& doc, PDFImageDocumentWriter& writer, double scale, double jpegQuality,
+                std::chrono::milliseconds pageTimeLimit, const ProgressCallback& onProgress) {
+    const int pageCount = doc.pageCount();
+    JPEGEncoder encoder;
+    PDFRenderProcess renderer(doc, static_cast<int>(maxPixelSide));
+    for (int i = 0; i < pageCount; ++i) {
+        auto page = doc.page(i);
+        if (!page) throw PDFCompressionError::encodeFailed("Could not read " + pageText(i) + ".");
+        const PDFPage::Size box = page->displayedSize();
+        const int width = pixelSide(box.width, scale);
+        const int height = pixelSide(box.height, scale);
+        switch (renderer.render(i, width, height, pageTimeLimit)) {
+        case PDFRenderProcess::Outcome::drawn: break;
+        case PDFRenderProcess::Outcome::outOfTime:
+            throw PDFCompressionError::encodeFailed(outOfTimeText(i, pageTimeLimit));
+        case PDFRenderProcess::Outcome::failed:
+            throw PDFCompressionError::encodeFailed("Could not render " + pageText(i) + ".");
+        }
+        const PDFBitmap& bitmap = renderer.bitmap();
+        JPEGData jpeg = encoder.encodeRGB24(bitmap.pixels(), width, height, bitmap.bytesPerRow(), jpegQuality);
+        writer.addPage(std::move(jpeg), width, height, box.width, box.height);
+        if (onProgress) onProgress(static_cast<double>(i + 1) / static_cast<double>(pageCount) * 0.96);
+    }
+    writer.finish();
 }
 
 } // namespace
@@ -50,21 +83,14 @@ PDFCompressionResult PDFCompressor::compress(const std::filesystem::path& source
     const auto start = std::chrono::steady_clock::now();
     const std::int64_t originalSize = fileSize(sourceURL);
 
-    std::unique_ptr<PDFDocument> doc;
-    try {
-        doc = PDFDocument::open(sourceURL);
-    } catch (const PlatformError&) {
-        throw PDFCompressionError::unreadablePDF();
-    }
+    const std::unique_ptr<PDFDocument> doc = translatingPlatformErrors(
+        [&] { return PDFDocument::open(sourceURL); },
+        [](const PlatformError&) { return PDFCompressionError::unreadablePDF(); });
     const int pageCount = doc->pageCount();
     if (pageCount <= 0) throw PDFCompressionError::emptyPDF();
 
-    std::filesystem::path outputURL;
-    try {
-        outputURL = createOutputFile(sourceURL, ".pdf");
-    } catch (const PlatformError&) {
-        throw PDFCompressionError::encodeFailed(outputUnavailable);
-    }
+    const std::filesystem::path outputURL =
+        translatingPlatformErrors([&] { return createOutputFile(sourceURL, ".pdf"); }, outputUnavailableError);
     TemporaryFileGuard output(outputURL);
 
     const auto attempts = PDFRenderAttempt::ladder(request);
@@ -95,43 +121,14 @@ PDFCompressionResult PDFCompressor::compress(const std::filesystem::path& source
 void PDFCompressor::renderCompressedPDF(const PDFDocument& doc, const std::filesystem::path& destination, double dpi,
                                         double jpegQuality, std::chrono::milliseconds pageTimeLimit,
                                         const ProgressCallback& onProgress) {
-    const int pageCount = doc.pageCount();
     if (!doc.page(0)) throw PDFCompressionError::emptyPDF();
 
     std::optional<PDFImageDocumentWriter> writer;
-    try {
-        writer.emplace(destination);
-    } catch (const PlatformError&) {
-        throw PDFCompressionError::encodeFailed(outputUnavailable);
-    }
+    translatingPlatformErrors([&] { writer.emplace(destination); }, outputUnavailableError);
 
-    try {
-        JPEGEncoder encoder;
-        PDFRenderProcess renderer(doc, static_cast<int>(maxPixelSide));
-        const double scale = dpi / pointsPerInch;
-        for (int i = 0; i < pageCount; ++i) {
-            // A page that cannot be drawn or encoded fails the whole document: leaving it out
-            // would return a shorter document as a success.
-            auto page = doc.page(i);
-            if (!page) throw PDFCompressionError::encodeFailed("Could not read " + pageText(i) + ".");
-            const PDFPage::Size box = page->displayedSize();
-            const int width = pixelSide(box.width, scale);
-            const int height = pixelSide(box.height, scale);
-            switch (renderer.render(i, width, height, pageTimeLimit)) {
-            case PDFRenderProcess::Outcome::drawn: break;
-            case PDFRenderProcess::Outcome::outOfTime: throw PDFCompressionError::encodeFailed(outOfTimeText(i, pageTimeLimit));
-            case PDFRenderProcess::Outcome::failed:
-                throw PDFCompressionError::encodeFailed("Could not render " + pageText(i) + ".");
-            }
-            const PDFBitmap& bitmap = renderer.bitmap();
-            JPEGData jpeg = encoder.encodeRGB24(bitmap.pixels(), width, height, bitmap.bytesPerRow(), jpegQuality);
-            writer->addPage(std::move(jpeg), width, height, box.width, box.height);
-            if (onProgress) onProgress(static_cast<double>(i + 1) / static_cast<double>(pageCount) * 0.96);
-        }
-        writer->finish();
-    } catch (const PlatformError& error) {
-        throw PDFCompressionError::encodeFailed(error.what());
-    }
+    translatingPlatformErrors(
+        [&] { writePages(doc, *writer, dpi / pointsPerInch, jpegQuality, pageTimeLimit, onProgress); },
+        [](const PlatformError& error) { return PDFCompressionError::encodeFailed(error.what()); });
 }
 
 } // namespace VideoCore

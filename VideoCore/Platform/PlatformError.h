@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace VideoCore {
 
@@ -25,5 +26,16 @@ private:
     int code_;
     std::shared_ptr<const PlatformError> underlying_;
 };
+
+// How an operation meets the platform: it runs `work` and returns what that returns, and a
+// PlatformError from it leaves as the operation's own error, `asOperationError(error)`.
+template <typename Work, typename AsOperationError>
+decltype(auto) translatingPlatformErrors(Work&& work, AsOperationError&& asOperationError) {
+    try {
+        return std::forward<Work>(work)();
+    } catch (const PlatformError& error) {
+        throw std::forward<AsOperationError>(asOperationError)(error);
+    }
+}
 
 } // namespace VideoCore
