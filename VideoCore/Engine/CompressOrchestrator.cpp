@@ -1,6 +1,7 @@
 #include "VideoCore/Engine/CompressOrchestrator.h"
 
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
+#include "VideoCore/Engine/OutputInspection.h"
 #include "VideoCore/Models/VideoCompressionError.h"
 #include "VideoCore/Platform/System/TemporaryFiles.h"
 #include "VideoCore/Support/NumberFormat.h"
@@ -150,18 +151,7 @@ CompressOrchestrator::PassOutput CompressOrchestrator::keepSmallerOfSecondPass(
 CompressionResult CompressOrchestrator::describeResult(const VideoInspection& inspection, MetadataPolicy policy,
                                                        PassOutput kept, bool isPreview,
                                                        std::chrono::system_clock::time_point startTime) const {
-    std::optional<VideoInspection> outputInspection;
-    try {
-        outputInspection = inspect_(kept.url);
-    } catch (...) {
-        // An output that cannot be inspected is still the job's output.
-    }
-
-    std::optional<Date> creationDate;
-    if (outputInspection && outputInspection->creationDate)
-        creationDate = outputInspection->creationDate;
-    else if (policy != MetadataPolicy::stripAllPrivacy)
-        creationDate = inspection.creationDate;
+    const OutputInspection written = inspectOutput(inspect_, kept.url, sourceCreationDateKept(inspection, policy));
 
     return CompressionResult{
         .outputURL = std::move(kept.url),
@@ -171,8 +161,8 @@ CompressionResult CompressOrchestrator::describeResult(const VideoInspection& in
         .passesUsed = kept.passesUsed,
         .plan = std::move(kept.plan),
         .hadGPSInSource = inspection.hasGPS,
-        .hasGPSInOutput = outputInspection ? outputInspection->hasGPS : false,
-        .preservedCreationDate = creationDate,
+        .hasGPSInOutput = written.hasGPS(),
+        .preservedCreationDate = written.preservedCreationDate,
         .wasPreview = isPreview,
     };
 }
