@@ -21,6 +21,25 @@ OutputFormatContext makeFileOutput(std::string_view muxer, const std::filesystem
     return output;
 }
 
+void useGlobalHeaderIfNeeded(const AVFormatContext& output, AVCodecContext& encoder) {
+    if (output.oformat->flags & AVFMT_GLOBALHEADER) encoder.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+}
+
+namespace {
+
+template <typename Picture>
+void tagBT709(Picture& picture) {
+    picture.color_range = AVCOL_RANGE_MPEG;
+    picture.color_primaries = AVCOL_PRI_BT709;
+    picture.color_trc = AVCOL_TRC_BT709;
+    picture.colorspace = AVCOL_SPC_BT709;
+}
+
+} // namespace
+
+void tagLimitedRangeBT709(AVCodecContext& encoder) { tagBT709(encoder); }
+void tagLimitedRangeBT709(AVFrame& frame) { tagBT709(frame); }
+
 CodecContext openAACEncoder(const AVFormatContext& output, int sampleRate, int channels, std::int64_t bitRate) {
     const AVCodec* codec = avcodec_find_encoder_by_name("aac");
     if (!codec) throw makeError(AVERROR_ENCODER_NOT_FOUND);
@@ -31,7 +50,7 @@ CodecContext openAACEncoder(const AVFormatContext& output, int sampleRate, int c
     av_channel_layout_default(&encoder->ch_layout, channels);
     encoder->bit_rate = bitRate;
     encoder->time_base = AVRational{1, sampleRate};
-    if (output.oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    useGlobalHeaderIfNeeded(output, *encoder);
     check(avcodec_open2(encoder.get(), codec, nullptr));
     return encoder;
 }

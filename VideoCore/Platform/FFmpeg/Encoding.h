@@ -16,6 +16,14 @@ namespace VideoCore::ffmpeg {
 // opened later, by openOutputFile. Throws PlatformError.
 OutputFormatContext makeFileOutput(std::string_view muxer, const std::filesystem::path& path);
 
+// Asks `encoder` for its codec headers apart from the packets when `output`'s container stores them
+// so (MP4 and QuickTime do).
+void useGlobalHeaderIfNeeded(const AVFormatContext& output, AVCodecContext& encoder);
+
+// Tags pictures as limited-range BT.709, which every picture the engine encodes is.
+void tagLimitedRangeBT709(AVCodecContext& encoder);
+void tagLimitedRangeBT709(AVFrame& frame);
+
 // FFmpeg's own AAC encoder, opened for planar float samples at `sampleRate` with `channels`
 // channels, its time base one sample, ready for a stream of `output`. Throws PlatformError.
 CodecContext openAACEncoder(const AVFormatContext& output, int sampleRate, int channels, std::int64_t bitRate);

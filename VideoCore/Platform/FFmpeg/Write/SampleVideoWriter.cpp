@@ -22,6 +22,66 @@ namespace {
 // cairo's ARGB32 is a native-endian 32-bit word, which is FFmpeg's RGB32.
 constexpr AVPixelFormat canvasPixelFormat = AV_PIX_FMT_RGB32;
 
+// The H.264 encoder for the settings' pictures, opened; empty when it cannot be.
+ffmpeg::CodecContext openH264Encoder(const AVFormatContext& output, const SampleVideoWriter::VideoSettings& settings) {
+    constexpr VideoEncoderChoice h264 = videoEncoderFor(VideoCodecChoice::h264);
+    const AVCodec* codec = avcodec_find_encoder_by_name(std::string(h264.encoder).c_str());
+    if (!codec) return nullptr;
+    ffmpeg::CodecContext encoder(avcodec_alloc_context3(codec));
+    if (!encoder) return nullptr;
+    encoder->width = settings.width;
+    encoder->height = settings.height;
+    encoder->pix_fmt = AV_PIX_FMT_YUV420P;
+    encoder->time_base = {1, settings.fps};
+    encoder->framerate = {settings.fps, 1};
+    encoder->bit_rate = settings.averageBitRate;
+    encoder->gop_size = settings.maxKeyFrameInterval;
+    ffmpeg::tagLimitedRangeBT709(*encoder);
+    ffmpeg::useGlobalHeaderIfNeeded(output, *encoder);
+    av_opt_set(encoder->priv_data, "preset", std::string(h264.preset).c_str(), 0);
+    av_opt_set(encoder->priv_data, "profile", "high", 0);
+    if (avcodec_open2(encoder.get(), codec, nullptr) < 0) return nullptr;
+    return encoder;
+}
+
+// Converts the canvas's full-range RGB to the limited-range BT.709 the stream is tagged with.
+ffmpeg::SwsContextPtr canvasConverter(int width, int height) {
+    ffmpeg::SwsContextPtr converter(sws_getContext(width, height, canvasPixelFormat, width, height,
+                                                   AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (converter)
+        sws_setColorspaceDetails(converter.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                                 sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+    return converter;
+}
+
+// The picture each frame is converted into before it is encoded; empty when out of memory.
+ffmpeg::Frame pictureFrame(int width, int height) {
+    ffmpeg::Frame frame(av_frame_alloc());
+    if (!frame) return nullptr;
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = width;
+    frame->height = height;
+    ffmpeg::tagLimitedRangeBT709(*frame);
+    if (av_frame_get_buffer(frame.get(), 0) < 0) return nullptr;
+    return frame;
+}
+
+// The movie's stream for `encoder`'s packets, with a quarter turn for players to apply on display
+// when `rotatePortrait90` (the coded frames keep their size); nullptr when it cannot be added.
+AVStream* addVideoStream(AVFormatContext& output, const AVCodecContext& encoder, bool rotatePortrait90) {
+    AVStream* stream = avformat_new_stream(&output, nullptr);
+    if (!stream || avcodec_parameters_from_context(stream->codecpar, &encoder) < 0) return nullptr;
+    stream->time_base = encoder.time_base;
+    stream->avg_frame_rate = encoder.framerate;
+    if (rotatePortrait90) {
+        auto* matrix = reinterpret_cast<std::int32_t*>(
+            av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
+        if (!matrix) return nullptr;
+        av_display_rotation_set(matrix, 90);
+    }
+    return stream;
+}
+
 } // namespace
 
 struct SampleVideoWriter::State {
@@ -57,10 +117,6 @@ struct SampleVideoWriter::State {
         });
         return result < 0 ? fail(result) : true;
     }
-
-    void setGlobalHeaderIfNeeded(AVCodecContext* encoder) const {
-        if (output->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    }
 };
 
 SampleVideoWriter::SampleVideoWriter(const std::filesystem::path& url) : state_(std::make_unique<State>()) {
@@ -77,59 +133,15 @@ void SampleVideoWriter::setMetadata(const std::vector<MetadataItem>& items) {
 bool SampleVideoWriter::addVideoInput(const VideoSettings& settings, std::unique_ptr<SampleFramePainter> painter) {
     State& s = *state_;
     if (s.started || s.videoEncoder || !painter) return false;
-    constexpr VideoEncoderChoice h264 = videoEncoderFor(VideoCodecChoice::h264);
-    const AVCodec* codec = avcodec_find_encoder_by_name(std::string(h264.encoder).c_str());
-    if (!codec || settings.width <= 0 || settings.height <= 0 || settings.fps <= 0) return false;
-    s.canvas = std::move(painter);
-
-    ffmpeg::CodecContext encoder(avcodec_alloc_context3(codec));
+    if (settings.width <= 0 || settings.height <= 0 || settings.fps <= 0) return false;
+    ffmpeg::CodecContext encoder = openH264Encoder(*s.output, settings);
     if (!encoder) return false;
-    encoder->width = settings.width;
-    encoder->height = settings.height;
-    encoder->pix_fmt = AV_PIX_FMT_YUV420P;
-    encoder->time_base = {1, settings.fps};
-    encoder->framerate = {settings.fps, 1};
-    encoder->bit_rate = settings.averageBitRate;
-    encoder->gop_size = settings.maxKeyFrameInterval;
-    encoder->color_range = AVCOL_RANGE_MPEG;
-    encoder->color_primaries = AVCOL_PRI_BT709;
-    encoder->color_trc = AVCOL_TRC_BT709;
-    encoder->colorspace = AVCOL_SPC_BT709;
-    s.setGlobalHeaderIfNeeded(encoder.get());
-    av_opt_set(encoder->priv_data, "preset", std::string(h264.preset).c_str(), 0);
-    av_opt_set(encoder->priv_data, "profile", "high", 0);
-    if (avcodec_open2(encoder.get(), codec, nullptr) < 0) return false;
-
-    s.converter.reset(sws_getContext(settings.width, settings.height, canvasPixelFormat, settings.width,
-                                     settings.height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!s.converter) return false;
-    // Full-range RGB in, limited-range BT.709 out, matching the tags on the stream.
-    sws_setColorspaceDetails(s.converter.get(), sws_getCoefficients(SWS_CS_DEFAULT), 1,
-                             sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
-
-    s.videoFrame.reset(av_frame_alloc());
-    if (!s.videoFrame) return false;
-    s.videoFrame->format = AV_PIX_FMT_YUV420P;
-    s.videoFrame->width = settings.width;
-    s.videoFrame->height = settings.height;
-    s.videoFrame->color_range = AVCOL_RANGE_MPEG;
-    s.videoFrame->color_primaries = AVCOL_PRI_BT709;
-    s.videoFrame->color_trc = AVCOL_TRC_BT709;
-    s.videoFrame->colorspace = AVCOL_SPC_BT709;
-    if (av_frame_get_buffer(s.videoFrame.get(), 0) < 0) return false;
-
-    AVStream* stream = avformat_new_stream(s.output.get(), nullptr);
-    if (!stream || avcodec_parameters_from_context(stream->codecpar, encoder.get()) < 0) return false;
-    stream->time_base = encoder->time_base;
-    stream->avg_frame_rate = encoder->framerate;
-    if (settings.rotatePortrait90) {
-        auto* matrix = reinterpret_cast<std::int32_t*>(
-            av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(std::int32_t)));
-        if (!matrix) return false;
-        // A quarter turn that players apply on display; the coded frames keep their size.
-        av_display_rotation_set(matrix, 90);
-    }
-    s.videoStream = stream;
+    s.converter = canvasConverter(settings.width, settings.height);
+    s.videoFrame = pictureFrame(settings.width, settings.height);
+    if (!s.converter || !s.videoFrame) return false;
+    s.videoStream = addVideoStream(*s.output, *encoder, settings.rotatePortrait90);
+    if (!s.videoStream) return false;
+    s.canvas = std::move(painter);
     s.videoEncoder = std::move(encoder);
     return true;
 }

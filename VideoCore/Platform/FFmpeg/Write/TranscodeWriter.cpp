@@ -74,15 +74,12 @@ public:
         encoder->rc_buffer_size = static_cast<int>(std::min<double>(
             static_cast<double>(settings.averageBitRate) * rateBufferFactor, std::numeric_limits<int>::max()));
         encoder->gop_size = static_cast<int>(std::min<std::int64_t>(settings.maxKeyFrameInterval, 100'000));
-        encoder->color_primaries = AVCOL_PRI_BT709;
-        encoder->color_trc = AVCOL_TRC_BT709;
-        encoder->colorspace = AVCOL_SPC_BT709;
-        encoder->color_range = AVCOL_RANGE_MPEG;
+        ffmpeg::tagLimitedRangeBT709(*encoder);
         // The context's default is one thread, which the x264 and x265 wrappers pass on as one
         // frame thread: the encoder would work on a single picture at a time. Zero lets the
         // encoder size its threads to the machine, as the command-line tools ask it to.
         encoder->thread_count = 0;
-        if (context_->oformat->flags & AVFMT_GLOBALHEADER) encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        ffmpeg::useGlobalHeaderIfNeeded(*context_, *encoder);
 
         ffmpeg::Dictionary options;
         AVDictionary* raw = nullptr;
