@@ -3,6 +3,7 @@
 
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
 
+#include "VideoCore/Engine/PassStart.h"
 #include "VideoCore/Engine/SerialTranscodeCoordinator.h"
 #include "VideoCore/Models/VideoCompressionError.h"
 #include "VideoCore/Platform/FFmpeg/Passthrough/PassthroughConnection.h"
@@ -62,11 +63,7 @@ std::filesystem::path HardwareVideoCompressor::copyLosslessly(std::shared_ptr<Me
     if (!audioTracks.empty()) addPipe(audioTracks.front(), false);
     if (pipes.empty()) throw VideoCompressionError::exportFailed(noCompatibleTracksText);
 
-    if (!reader->startReading()) throw VideoCompressionError::exportFailed(detailedError(reader->error()));
-    if (!writer->startWriting()) {
-        reader->cancelReading();
-        throw VideoCompressionError::exportFailed(detailedError(writer->error()));
-    }
+    startReadingThenWriting(*reader, *writer);
 
     // Every sample gets a buffer of its own from the demuxer; these are kept warm for the next.
     const LargeAllocationReuse sampleMemory;

@@ -1,5 +1,6 @@
 #include "VideoCore/Engine/HardwareVideoCompressor.h"
 
+#include "VideoCore/Engine/PassStart.h"
 #include "VideoCore/Engine/SerialTranscodeCoordinator.h"
 #include "VideoCore/Models/MetadataItem.h"
 #include "VideoCore/Models/VideoCompressionError.h"
@@ -86,7 +87,7 @@ SourceTracks loadSource(const VideoMetadataInspector& inspector, const Transcode
 }
 
 // The pass's output: a name taken exclusively now, so from here on the file is ours to delete.
-std::filesystem::path createOutputFile(const TranscodePassParameters& parameters) {
+std::filesystem::path createPassOutputFile(const TranscodePassParameters& parameters) {
     // Appended rather than concatenated: g++ 12 at -O3 misreads "." + string as an overlapping copy.
     std::string extension = ".";
     extension += fileExtension(parameters.plan.container);
@@ -126,12 +127,7 @@ std::optional<SerialTranscodeCoordinator::Pipe> connectAudio(TranscodeReader& re
 // Starting: the reader, then the writer's file and its session at the source time that becomes
 // time zero, which is returned.
 double startPass(TranscodeReader& reader, TranscodeWriter& writer, const TranscodePassParameters& parameters) {
-    if (!reader.startReading())
-        throw VideoCompressionError::exportFailed(HardwareVideoCompressor::detailedError(reader.error()));
-    if (!writer.startWriting()) {
-        reader.cancelReading();
-        throw VideoCompressionError::exportFailed(HardwareVideoCompressor::detailedError(writer.error()));
-    }
+    startReadingThenWriting(reader, writer);
     const double sessionStart = parameters.timeRange ? parameters.timeRange->startSeconds : 0;
     writer.startSession(sessionStart);
     return sessionStart;
@@ -158,7 +154,7 @@ std::filesystem::path HardwareVideoCompressor::executeTranscodePipeline(const Tr
     SourceTracks source = loadSource(inspector, parameters);
 
     // Configuring.
-    TemporaryFileGuard output(createOutputFile(parameters));
+    TemporaryFileGuard output(createPassOutputFile(parameters));
     std::shared_ptr<TranscodeReader> reader;
     std::shared_ptr<TranscodeWriter> writer;
     try {
