@@ -5,6 +5,7 @@
 #include "TamsioMac/Models/AppStrings.h"
 #include "TamsioMac/Views/Kit/KitControls.h"
 #include "TamsioMac/Views/Kit/KitPalette.h"
+#include "TamsioMac/Views/FileDialogOpenPanel.h"
 #include "TamsioMac/Views/Settings/MCPSetupViews.h"
 #include "TamsioMac/Views/Settings/SettingsRows.h"
 #include "TamsioMac/Views/Settings/SettingsSidebarView.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 using namespace TamsioMac;
 using namespace std::chrono_literals;
@@ -520,6 +522,55 @@ TEST_F(SettingsWindowTest, EveryControlIsAnnouncedByWhatItShows) {
                 << c.control;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsWindowTest, QuitOnCloseSaysWhatClosingDoesOnThisDesktop) {
+    struct Case {
+        bool tray;
+        const char16_t* subtitle;
+    };
+    const Case cases[] = {{true, u"settings.quit_on_close.sub"}, {false, u"settings.quit_on_close.sub_no_tray"}};
+    for (const Case& c : cases) {
+        actions_.systemTrayAvailable = c.tray;
+        open(SettingsTab::general);
+        EXPECT_EQ(find<SettingsRow>(QStringLiteral("settings.quit_on_close.row"))->subtitle(), localized(c.subtitle))
+            << c.tray;
+    }
+}
+
+// Closing a dialog brings its parent forward: a folder asked for from the settings must not bring
+// the main window up over them.
+TEST_F(SettingsWindowTest, TheFolderDialogBelongsToTheWindowThatAskedForIt) {
+    QWidget mainWindow;
+    mainWindow.show();
+    FileDialogOpenPanel panel;
+    panel.setParent(&mainWindow);
+    const auto ownerOfTheDialog = [&panel] {
+        QPointer<QWidget> owner;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&owner] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                owner = dialog->parentWidget();
+                static_cast<QDialog*>(dialog)->reject();
+            }
+        });
+        poll.start(10);
+        EXPECT_FALSE(panel.chooseWatchFolder(QStringLiteral("Watch"), QStringLiteral("Choose a folder"), std::nullopt));
+        return owner.data();
+    };
+
+    open(SettingsTab::screenAndFolders);
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    EXPECT_EQ(ownerOfTheDialog(), window_.get());
+
+    mainWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
+    EXPECT_EQ(ownerOfTheDialog(), &mainWindow);
 }
 
 } // namespace
