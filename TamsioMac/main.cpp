@@ -99,6 +99,7 @@ int main(int argc, char* argv[]) {
     services.dropShelf = &panels.dropShelf();
     TamsioMac::TamsioMacApp app(std::move(services), scheduler);
     openPanel.setParent(app.mainWindow());
+    app.watchDesktop(panels.globalTriggers());
     QObject::connect(&channel, &TamsioMac::InstanceChannel::messageReceived, &app,
                      &TamsioMac::TamsioMacApp::handleInstanceMessage);
     app.showMainWindow();

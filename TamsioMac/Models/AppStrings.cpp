@@ -169,6 +169,7 @@ const QHash<QString, QString>& table() {
         {"settings.output_location.sub", "Where compressed files are placed"},
         {"settings.quit_on_close", "Quit When the Window Closes"},
         {"settings.quit_on_close.sub", "Otherwise Tamsio keeps running in the panel's tray"},
+        {"settings.quit_on_close.sub_no_tray", "This desktop has no tray to keep Tamsio in: closing its window quits it"},
         {"settings.strip_gps.sub", "Remove the location from shared videos and images"},
         {"settings.codec.sub", "HEVC is smaller; H.264 plays everywhere"},
         {"settings.archive_quality.sub", "Quality of the Smart mode"},

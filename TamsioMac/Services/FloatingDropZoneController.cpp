@@ -38,11 +38,11 @@ QRect slideStartFrame(const QRect& available, int height) {
     return restingFrame(available, height).translated(0, -slideRise);
 }
 
-bool DoubleAltDetector::modifiersChanged(ModifierKeys held, std::uint32_t timeMs) {
-    const ModifierKeys counted = held & ~(capsLockKey | numLockKey);
+bool DoubleAltDetector::modifiersChanged(ModifierKeys held, std::uint32_t timeMs, bool toOtherProgram) {
+    const ModifierKeys counted = held & ~numLockKey;
     const bool altWentDown = (counted & altKey) && !(previous_ & altKey);
     previous_ = counted;
-    if (!altWentDown || counted != altKey) return false;
+    if (!altWentDown || counted != altKey || !toOtherProgram) return false;
     // Unsigned difference: right across the clock's wrap.
     if (hasLastPress_ && timeMs - lastPressMs_ < std::uint32_t(doublePressGap.count())) {
         hasLastPress_ = false;
@@ -109,12 +109,13 @@ void FloatingDropZoneController::fileDragReachedTopEdge() {
     if (!isVisible_) show(QStringLiteral("top_edge_drag"));
 }
 
-void FloatingDropZoneController::leftButtonReleased() {
+void FloatingDropZoneController::leftButtonReleased(bool overOwnWindow) {
+    if (overOwnWindow) return;
     if (isVisible_ && panel_ && !panel_->frame().contains(screens_.pointer())) hide();
 }
 
-void FloatingDropZoneController::modifiersChanged(ModifierKeys held, std::uint32_t timeMs) {
-    if (!doubleAlt_.modifiersChanged(held, timeMs)) return;
+void FloatingDropZoneController::modifiersChanged(ModifierKeys held, std::uint32_t timeMs, bool toOtherProgram) {
+    if (!doubleAlt_.modifiersChanged(held, timeMs, toOtherProgram)) return;
     if (isVisible_)
         hide();
     else

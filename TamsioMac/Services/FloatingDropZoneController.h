@@ -16,8 +16,8 @@
 
 namespace TamsioMac {
 
-// Modifier keys as the global key watch reports them: which kinds of modifier key are held.
-// Lock keys count while held only; their lit state is never looked at.
+// Modifier keys as the global key watch reports them: which kinds of modifier key are held, and
+// whether a lock is on.
 enum ModifierKey : unsigned {
     shiftKey = 1u << 0,
     controlKey = 1u << 1,
@@ -26,6 +26,7 @@ enum ModifierKey : unsigned {
     capsLockKey = 1u << 4,
     numLockKey = 1u << 5,
     otherModifierKey = 1u << 6, // AltGr and the like
+    lockOn = 1u << 7,           // Caps Lock, Shift Lock or a level lock is on, its key held or not
 };
 using ModifierKeys = unsigned;
 
@@ -48,14 +49,15 @@ QRect slideStartFrame(const QRect& available, int height = panelHeight);
 // Alt pressed alone twice within this gap toggles the shelf.
 constexpr std::chrono::milliseconds doublePressGap{360};
 
-// Counts lone Alt presses: Alt going down while no other modifier is held. Alt left alone by
-// letting go of Shift first is no new press. "Alone" lets Caps Lock and Num Lock be held too, so
-// their lit state (which some keyboards report as held) never stops the gesture.
+// Counts lone Alt presses: Alt going down while no other modifier is held and no lock is on, as
+// with Caps Lock on no press counts. Num Lock alone is let be, held or on. Alt left alone by
+// letting go of Shift first is no new press.
 class DoubleAltDetector {
 public:
     // One change of the held modifiers, at `timeMs` on a millisecond clock (which may wrap);
-    // true when it completes a double press.
-    bool modifiersChanged(ModifierKeys held, std::uint32_t timeMs);
+    // true when it completes a double press. A change typed into one of the app's own windows
+    // (`toOtherProgram` false) counts no press: the gesture is for other programs.
+    bool modifiersChanged(ModifierKeys held, std::uint32_t timeMs, bool toOtherProgram = true);
 
 private:
     ModifierKeys previous_ = 0;
@@ -99,10 +101,11 @@ public:
     void show(const QString& trigger) override;
     void hide() override;
 
-    // From the global triggers.
+    // From the global triggers, which report what goes to other programs only: keys typed into
+    // the app's own windows and releases over them are the app's own business.
     void fileDragReachedTopEdge();
-    void leftButtonReleased();
-    void modifiersChanged(ModifierKeys held, std::uint32_t timeMs);
+    void leftButtonReleased(bool overOwnWindow = false);
+    void modifiersChanged(ModifierKeys held, std::uint32_t timeMs, bool toOtherProgram = true);
 
     // A drop on a zone: local files only, all of them handed on in one call.
     void dropped(const QList<QUrl>& urls, DropPresetZone zone);

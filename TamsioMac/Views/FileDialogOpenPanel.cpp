@@ -2,9 +2,17 @@
 
 #include "TamsioMac/Models/AppStrings.h"
 
+#include <QApplication>
 #include <QFileDialog>
 
 namespace TamsioMac {
+
+QWidget* FileDialogOpenPanel::dialogParent() const {
+    // Floating panels and the popover close or hide, so they cannot hold a dialog.
+    QWidget* active = QApplication::activeWindow();
+    const bool standard = active && (active->windowType() == Qt::Window || active->windowType() == Qt::Dialog);
+    return standard ? active : parent_.data();
+}
 
 QList<QUrl> FileDialogOpenPanel::chooseFiles(const QStringList& extensions) {
     QStringList patterns;
@@ -14,12 +22,12 @@ QList<QUrl> FileDialogOpenPanel::chooseFiles(const QStringList& extensions) {
         patterns << QStringLiteral("*.") + extension << QStringLiteral("*.") + extension.toUpper();
     const QString filter = localized(u"open_panel.media_files") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
                            QLatin1Char(')');
-    return QFileDialog::getOpenFileUrls(parent_, localized(u"open_panel.choose_files"), QUrl(), filter, nullptr,
+    return QFileDialog::getOpenFileUrls(dialogParent(), localized(u"open_panel.choose_files"), QUrl(), filter, nullptr,
                                         QFileDialog::Options(), {QStringLiteral("file")});
 }
 
 QList<QUrl> FileDialogOpenPanel::chooseFolder() {
-    const QUrl folder = QFileDialog::getExistingDirectoryUrl(parent_, localized(u"open_panel.choose_folder"), QUrl(),
+    const QUrl folder = QFileDialog::getExistingDirectoryUrl(dialogParent(), localized(u"open_panel.choose_folder"), QUrl(),
                                                              QFileDialog::ShowDirsOnly, {QStringLiteral("file")});
     return folder.isEmpty() ? QList<QUrl>() : QList<QUrl>{folder};
 }
@@ -28,7 +36,7 @@ QList<QUrl> FileDialogOpenPanel::chooseFolder() {
 // allowed, since a person often wants a fresh one to watch.
 std::optional<QUrl> FileDialogOpenPanel::chooseWatchFolder(const QString& prompt, const QString& message,
                                                            const std::optional<QUrl>& startFolder) {
-    QFileDialog dialog(parent_, message);
+    QFileDialog dialog(dialogParent(), message);
     dialog.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);

@@ -7,7 +7,8 @@
 
 namespace TamsioMac {
 
-// The open panel on the desktop's file dialog, modal over `parent` (the main window, or none).
+// The open panel on the desktop's file dialog, modal over the window that asked for it: the active
+// window of the app, else `parent` (the main window, or none).
 class FileDialogOpenPanel final : public OpenPanelPresenting {
 public:
     void setParent(QWidget* parent) { parent_ = parent; }
@@ -17,6 +18,10 @@ public:
                                           const std::optional<QUrl>& startFolder) override;
 
 private:
+    // Closing a dialog brings its parent forward: the settings window, not the main window over it,
+    // when a choose button of the settings asked.
+    QWidget* dialogParent() const;
+
     QPointer<QWidget> parent_;
 };
 

@@ -8,6 +8,8 @@
 
 namespace TamsioMac {
 
+class X11GlobalTriggers;
+
 // The app's two floating panels, the result card and the drop shelf, with the shelf's global
 // triggers where the session allows them.
 class FloatingPanels final {
@@ -17,15 +19,22 @@ public:
 
     FloatingHUDController& resultCard() { return resultCard_; }
     FloatingDropZoneController& dropShelf() { return dropShelf_; }
+    // The watch of the whole desktop, once the shelf is configured; none where the session has
+    // none.
+    X11GlobalTriggers* globalTriggers() const { return triggers_; }
 
 private:
+    X11GlobalTriggers* triggers_ = nullptr;
     DesktopScreens screens_;
     FloatingHUDController resultCard_;
     FloatingDropZoneController dropShelf_;
 };
 
-// Connects the X11 watch and the top-edge sensors to `shelf`; nothing on a Wayland session or
-// without an X server.
-void installGlobalShelfTriggers(FloatingDropZoneController& shelf);
+// Connects the X11 watch and the top-edge sensors to `shelf` and gives the watch, which `shelf`
+// owns; nothing on a Wayland session or without an X server.
+X11GlobalTriggers* installGlobalShelfTriggers(FloatingDropZoneController& shelf);
+
+// Whether the X11 window `windowID` is one of the app's own.
+bool isOwnWindow(quint64 windowID);
 
 } // namespace TamsioMac

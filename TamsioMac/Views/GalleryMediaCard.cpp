@@ -220,8 +220,9 @@ void GalleryMediaCard::rebuildChips() {
         auto* chip = new KitButton(chipFace(action.label(), model_.highlightedChip == i), chipsRow_);
         chip->setObjectName(QStringLiteral("chip_") + action.id());
         chip->setCheckable(true);
-        chip->setChecked(model_.highlightedChip == i);
-        connect(chip, &QAbstractButton::clicked, this, [this, action] { perform(actions_.reprocessItem, item_, action); });
+        bindCheckedState(
+            chip, [this, i] { return model_.highlightedChip == i; },
+            [this, action](bool) { perform(actions_.reprocessItem, item_, action); });
         chipsLayout_->insertWidget(static_cast<int>(i), chip);
         chips_.append(chip);
     }

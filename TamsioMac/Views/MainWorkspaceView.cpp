@@ -2,6 +2,7 @@
 
 #include "TamsioMac/App/DropCollection.h"
 #include "TamsioMac/App/MacAppState.h"
+#include "TamsioMac/Views/AppPalette.h"
 #include "TamsioMac/Views/Kit/KitControls.h"
 #include "TamsioMac/Views/Kit/KitPalette.h"
 #include "TamsioMac/Views/MainStage.h"
@@ -9,27 +10,11 @@
 
 #include <QDialog>
 #include <QDragEnterEvent>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
 #include <QVBoxLayout>
 
 namespace TamsioMac {
-
-namespace {
-
-ThemeAppearance appearanceFor(AppAppearanceMode mode) {
-    switch (mode) {
-    case AppAppearanceMode::light: return ThemeAppearance::light;
-    case AppAppearanceMode::dark: return ThemeAppearance::dark;
-    case AppAppearanceMode::system: break;
-    }
-    // Qt 6.4 names no colour scheme; the desktop's window colour tells a dark theme from a light one.
-    return QGuiApplication::palette().color(QPalette::Window).lightness() < 128 ? ThemeAppearance::dark
-                                                                                : ThemeAppearance::light;
-}
-
-} // namespace
 
 MainWorkspaceView::MainWorkspaceView(MacAppState& state, std::function<void()> openSettings, QWidget* parent)
     : QWidget(parent), state_(state), actions_(WorkspaceActions::forState(state, std::move(openSettings))) {
@@ -56,7 +41,11 @@ MainWorkspaceView::MainWorkspaceView(MacAppState& state, std::function<void()> o
     connect(&state_, &MacAppState::activeSheetChanged, this, &MainWorkspaceView::presentSheet);
 }
 
-void MainWorkspaceView::followAppearanceMode() { KitPalette::setCurrent(appearanceFor(state_.appearanceMode())); }
+// The desktop's own appearance as it was before the app's palette replaced it: the palette in force
+// now is the app's, dark after a dark choice, and would keep "System" dark.
+void MainWorkspaceView::followAppearanceMode() {
+    KitPalette::setCurrent(effectiveAppearance(state_.appearanceMode()));
+}
 
 void MainWorkspaceView::paintEvent(QPaintEvent*) {
     QPainter painter(this);

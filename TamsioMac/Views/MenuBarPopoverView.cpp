@@ -19,9 +19,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 namespace TamsioMac {
 
@@ -246,8 +248,11 @@ void PopoverRecentRow::mouseMoveEvent(QMouseEvent* event) {
 // The popover ---------------------------------------------------------------------------------
 
 MenuBarPopoverView::MenuBarPopoverView(MacAppState& state, MenuBarPopoverActions actions, QWidget* parent)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), state_(state), actions_(std::move(actions)) {
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), state_(state),
+      actions_(std::move(actions)) {
     setObjectName(QStringLiteral("menuBarPopover"));
+    setWindowTitle(QStringLiteral("Tamsio popover"));
+    setAccessibleName(localized(u"Tamsio"));
     setFixedWidth(popoverWidth);
 
     auto* column = new QVBoxLayout(this);
@@ -332,13 +337,15 @@ void MenuBarPopoverView::buildAutomation(QVBoxLayout* column) {
     struct Row {
         const char16_t* key;
         KitSwitch** control;
+        std::function<bool()> shown;
         std::function<void(bool)> turned;
     };
     const Row table[] = {
-        {u"screenauto.title", &screenSwitch_,
+        {u"screenauto.title", &screenSwitch_, [this] { return state_.isScreenRecordingAutoShrinkEnabled(); },
          [this](bool on) { perform(actions_.setScreenRecordingAutoShrinkEnabled, on); }},
-        {u"auto.copy_clipboard", &copySwitch_, [this](bool on) { state_.setAutoCopyToClipboard(on); }},
-        {u"auto.clipboard_watch", &clipboardSwitch_,
+        {u"auto.copy_clipboard", &copySwitch_, [this] { return state_.autoCopyToClipboard(); },
+         [this](bool on) { state_.setAutoCopyToClipboard(on); }},
+        {u"auto.clipboard_watch", &clipboardSwitch_, [this] { return state_.isClipboardAutoMonitorEnabled(); },
          [this](bool on) { perform(actions_.setClipboardAutoMonitorEnabled, on); }},
     };
     for (const Row& entry : table) {
@@ -363,11 +370,7 @@ void MenuBarPopoverView::buildAutomation(QVBoxLayout* column) {
         row->addSpacing(8);
         row->addWidget(control);
         rows->addLayout(row);
-        // The switch shows what the state holds afterwards, whatever the operation decided.
-        connect(control, &QAbstractButton::clicked, this, [this, turned = entry.turned](bool on) {
-            turned(on);
-            refreshSwitches();
-        });
+        bindCheckedState(control, entry.shown, entry.turned);
     }
     column->addWidget(card);
 }
@@ -416,8 +419,43 @@ void MenuBarPopoverView::popUp(const QRect& icon) {
 }
 
 void MenuBarPopoverView::showEvent(QShowEvent* event) {
+    dragUnderWay_ = false;
     refresh();
     QWidget::showEvent(event);
+}
+
+void MenuBarPopoverView::setDesktopWatched(bool watched) { desktopWatched_ = watched; }
+
+void MenuBarPopoverView::dragStartedOnDesktop() {
+    if (isVisible()) dragUnderWay_ = true;
+}
+
+void MenuBarPopoverView::leftButtonReleasedOnDesktop(bool elsewhere) {
+    if (!isVisible()) return;
+    // The release that ends a drag (onto the drop card, or anywhere) is not a click elsewhere.
+    if (std::exchange(dragUnderWay_, false)) return;
+    if (elsewhere) close();
+}
+
+void MenuBarPopoverView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool MenuBarPopoverView::event(QEvent* event) {
+    if (event->type() == QEvent::WindowDeactivate) {
+        // Known only once the activation has moved: to another window of the app, which closes the
+        // popover at once, or to another program, whose press may be starting a drag to the drop
+        // card; then the release decides where the desktop is watched.
+        QTimer::singleShot(0, this, [this] {
+            if (!isVisible() || isActiveWindow()) return;
+            if (QGuiApplication::applicationState() == Qt::ApplicationActive || !desktopWatched_) close();
+        });
+    }
+    return QWidget::event(event);
 }
 
 void MenuBarPopoverView::paintEvent(QPaintEvent*) {

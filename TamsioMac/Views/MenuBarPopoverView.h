@@ -85,9 +85,14 @@ private:
     bool pressed_ = false;
 };
 
-// The tray item's popover: a compact remote control for the state, shown as a frameless pop-up
-// next to the tray icon. It keeps nothing of its own; it reads the state each time it is shown
-// and while it is open.
+// The tray item's popover: a compact remote control for the state, shown as a frameless window
+// above the others next to the tray icon. It keeps nothing of its own; it reads the state each
+// time it is shown and while it is open.
+//
+// It is no pop-up that grabs the pointer: such a window closes at the press that starts a drag in
+// another program, so its drop card could never take a drop. It closes instead on Esc, when
+// another of the app's windows is activated, and on a click elsewhere on the desktop; a press that
+// starts a drag is no such click.
 class MenuBarPopoverView final : public QWidget {
     Q_OBJECT
 public:
@@ -99,9 +104,21 @@ public:
     // pointer).
     void popUp(const QRect& icon);
 
+    // Where the app hears of every left-button release and drag start on the desktop, a click in
+    // another program closes the popover at its release. Elsewhere it closes as soon as another
+    // program is activated.
+    void setDesktopWatched(bool watched);
+    // Some program, this one included, started a drag-and-drop.
+    void dragStartedOnDesktop();
+    // The left button went up anywhere; `elsewhere` unless over the popover or the icon that
+    // opens it.
+    void leftButtonReleasedOnDesktop(bool elsewhere);
+
 protected:
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void buildHeader(QVBoxLayout* column);
@@ -139,6 +156,8 @@ private:
     KitButton* settingsButton_ = nullptr;
     KitButton* quitButton_ = nullptr;
     QList<KitPill*> footerDots_;
+    bool desktopWatched_ = false;
+    bool dragUnderWay_ = false;
 };
 
 } // namespace TamsioMac

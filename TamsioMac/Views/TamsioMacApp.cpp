@@ -1,6 +1,7 @@
 #include "TamsioMac/Views/TamsioMacApp.h"
 
 #include "TamsioMac/Models/AppStrings.h"
+#include "TamsioMac/Services/X11/X11GlobalTriggers.h"
 #include "TamsioMac/Views/AppPalette.h"
 #include "TamsioMac/Views/MainWindow.h"
 #include "TamsioMac/Views/MainWorkspaceView.h"
@@ -10,11 +11,13 @@
 #include "TamsioMac/Views/VideoCompareSheet.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QJsonObject>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSystemTrayIcon>
+#include <QWindow>
 
 namespace TamsioMac {
 namespace {
@@ -132,7 +135,23 @@ void TamsioMacApp::showMainWindow() {
 }
 
 void TamsioMacApp::showPopover() {
-    if (popover_) popover_->popUp(trayIcon_ ? trayIcon_->geometry() : QRect());
+    if (!popover_) return;
+    if (popover_->isVisible())
+        popover_->close();
+    else
+        popover_->popUp(trayIcon_ ? trayIcon_->geometry() : QRect());
+}
+
+void TamsioMacApp::watchDesktop(X11GlobalTriggers* triggers) {
+    if (!triggers || !popover_) return;
+    popover_->setDesktopWatched(true);
+    connect(triggers, &X11GlobalTriggers::dragStarted, popover_, &MenuBarPopoverView::dragStartedOnDesktop);
+    // A click on the tray icon is the icon's own: it closes the popover when it is open.
+    connect(triggers, &X11GlobalTriggers::leftButtonReleased, popover_, [this](quint64 window) {
+        const bool onPopover = popover_->windowHandle() && popover_->windowHandle()->winId() == window;
+        const bool onIcon = trayIcon_ && trayIcon_->geometry().contains(QCursor::pos());
+        popover_->leftButtonReleasedOnDesktop(!onPopover && !onIcon);
+    });
 }
 
 void TamsioMacApp::showSettingsWindow() {

@@ -16,6 +16,8 @@ class QSystemTrayIcon;
 
 namespace TamsioMac {
 
+class X11GlobalTriggers;
+
 // The app's scenes: the main window, the settings window and the tray item, all showing the one
 // state, with the delegate's rules for closing and reopening.
 class TamsioMacApp final : public QObject, private AppLifetime {
@@ -33,8 +35,12 @@ public:
     QSystemTrayIcon* trayIcon() const { return trayIcon_; }
     // The tray icon's popover; none where the desktop has no tray.
     MenuBarPopoverView* popover() const { return popover_; }
-    // Opens the popover at the tray icon, or at the pointer when the icon's place is unknown.
+    // Opens the popover at the tray icon, or at the pointer when the icon's place is unknown; closes
+    // it when it is open.
     void showPopover();
+    // Lets the popover hear of clicks and drags anywhere on the desktop from `triggers` (none where
+    // the session offers no such watch).
+    void watchDesktop(X11GlobalTriggers* triggers);
 
     void showSettingsWindow();
     void toggleDropShelf();

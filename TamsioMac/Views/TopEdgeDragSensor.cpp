@@ -36,7 +36,9 @@ void TopEdgeDragSensor::paintEvent(QPaintEvent*) {
 }
 
 void TopEdgeDragSensor::dragEnterEvent(QDragEnterEvent* event) {
-    if (!droppedFileURLs(*event->mimeData()).isEmpty()) emit fileDragEntered();
+    // A drag out of the app's own windows (a result, a recent item) is not another program's: it
+    // would only bring an output back for another run.
+    if (!event->source() && !droppedFileURLs(*event->mimeData()).isEmpty()) emit fileDragEntered();
     // Nothing is ever dropped here.
     event->ignore();
 }

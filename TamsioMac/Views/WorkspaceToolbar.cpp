@@ -162,7 +162,9 @@ PresetStrip::PresetStrip(MacAppState& state, const WorkspaceActions& actions, QW
         auto* chip = new KitButton(this);
         chip->setObjectName(QStringLiteral("targetChip_") + rawValueText(pick));
         chip->setCheckable(true);
-        connect(chip, &QAbstractButton::clicked, this, [this, pick] { state_.setTargetMBPick(pick); });
+        bindCheckedState(
+            chip, [this, pick] { return state_.targetMBPick() == pick; },
+            [this, pick](bool) { state_.setTargetMBPick(pick); });
         chips_.append(chip);
         row->addWidget(chip);
     }

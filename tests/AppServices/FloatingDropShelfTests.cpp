@@ -50,11 +50,13 @@ TEST(DropShelfRules, TheHotZoneIsTheTop34PointsWithin320OfTheCentre) {
     EXPECT_EQ(DropShelfRules::topEdgeHotZone(wide), QRect(400, 0, 641, 35));
 }
 
-// Each event: the modifiers held after a change and the server time in milliseconds.
+// Each event: the modifiers held after a change, the server time in milliseconds, and whether the
+// keys went to another program (not one of the app's own windows).
 TEST(DropShelfRules, AltAloneTwiceWithinTheGapToggles) {
     struct Event {
         ModifierKeys held;
         std::uint32_t timeMs;
+        bool toOtherProgram = true;
     };
     const ModifierKeys none = 0;
     // A press and release of Alt with `also` held throughout, at `at`.
@@ -83,8 +85,16 @@ TEST(DropShelfRules, AltAloneTwiceWithinTheGapToggles) {
         {"Control held", join({tap(1000, controlKey), tap(1200, controlKey)}), 0},
         {"Super held", join({tap(1000, superKey), tap(1200, superKey)}), 0},
         {"AltGr held", join({tap(1000, otherModifierKey), tap(1200, otherModifierKey)}), 0},
-        {"Num Lock on", join({tap(1000, numLockKey), tap(1200, numLockKey)}), 1},
-        {"Caps Lock on", join({tap(1000, capsLockKey), tap(1200, capsLockKey)}), 1},
+        {"Num Lock held", join({tap(1000, numLockKey), tap(1200, numLockKey)}), 1},
+        {"Caps Lock held", join({tap(1000, capsLockKey), tap(1200, capsLockKey)}), 0},
+        {"Caps Lock on", join({tap(1000, lockOn), tap(1200, lockOn)}), 0},
+        {"Caps Lock on for the second press only", join({tap(1000), tap(1200, lockOn)}), 0},
+        {"into the app's own window",
+         {{altKey, 1000, false}, {none, 1050, false}, {altKey, 1200, false}, {none, 1250, false}},
+         0},
+        {"the first press into the app's own window, the second elsewhere",
+         {{altKey, 1000, false}, {none, 1050, false}, {altKey, 1200}, {none, 1250}},
+         0},
         {"Alt let go but Shift still held",
          {{altKey, 1000}, {altKey | shiftKey, 1050}, {shiftKey, 1100}, {altKey | shiftKey, 1150}, {altKey, 1200},
           {none, 1250}},
@@ -102,7 +112,8 @@ TEST(DropShelfRules, AltAloneTwiceWithinTheGapToggles) {
     for (const Case& c : cases) {
         DropShelfRules::DoubleAltDetector detector;
         int toggles = 0;
-        for (const Event& event : c.events) toggles += detector.modifiersChanged(event.held, event.timeMs);
+        for (const Event& event : c.events)
+            toggles += detector.modifiersChanged(event.held, event.timeMs, event.toOtherProgram);
         EXPECT_EQ(toggles, c.toggles) << c.name;
     }
 }
@@ -208,6 +219,8 @@ TEST_F(DropShelfTest, ReleasingTheButtonOutsideTheOpenShelfClosesIt) {
     shelf.leftButtonReleased();
     EXPECT_TRUE(shelf.isVisible()) << "released over the shelf";
     screens.pointerAt = panel().frame().bottomRight() + QPoint(1, 1);
+    shelf.leftButtonReleased(true);
+    EXPECT_TRUE(shelf.isVisible()) << "released over another of the app's windows, as on its own shelf button";
     shelf.leftButtonReleased();
     EXPECT_FALSE(shelf.isVisible());
     shelf.leftButtonReleased();

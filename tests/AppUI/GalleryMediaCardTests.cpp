@@ -1,4 +1,5 @@
 #include "AppUI/WorkspaceFixture.h"
+#include "AppSupport/AccessiblePress.h"
 
 #include "TamsioMac/App/PathContainment.h"
 #include "TamsioMac/Views/GalleryMediaCard.h"
@@ -138,10 +139,18 @@ TEST_F(GalleryCard, ClickingAChipRerunsTheItemWithItsAction) {
     auto* highlighted = part<KitButton>(card, QStringLiteral("chip_≤10MB"));
     ASSERT_TRUE(highlighted);
     EXPECT_TRUE(highlighted->isChecked());
-    QTest::mouseClick(part<KitButton>(card, QStringLiteral("chip_M4A")), Qt::LeftButton);
-    ASSERT_EQ(reruns.size(), 1);
-    EXPECT_EQ(reruns[0].first, item.id);
-    EXPECT_EQ(reruns[0].second, QStringLiteral("M4A"));
+    using TamsioTest::PressBy;
+    for (PressBy way : {PressBy::mouse, PressBy::assistiveTechnology}) {
+        reruns.clear();
+        auto* chip = part<KitButton>(card, QStringLiteral("chip_M4A"));
+        ASSERT_TRUE(TamsioTest::press(chip, way));
+        ASSERT_EQ(reruns.size(), 1) << nameOf(way);
+        EXPECT_EQ(reruns[0].first, item.id);
+        EXPECT_EQ(reruns[0].second, QStringLiteral("M4A"));
+        // Until the item itself changes, the chips show what it holds.
+        EXPECT_FALSE(chip->isChecked()) << nameOf(way);
+        EXPECT_TRUE(highlighted->isChecked()) << nameOf(way);
+    }
 }
 
 TEST_F(GalleryCard, ButtonsCallTheResultActions) {

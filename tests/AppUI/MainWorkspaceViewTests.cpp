@@ -1,4 +1,5 @@
 #include "AppUI/WorkspaceFixture.h"
+#include "AppSupport/AccessiblePress.h"
 
 #include "TamsioMac/Models/AppStrings.h"
 #include "TamsioMac/Views/GalleryMediaCard.h"
@@ -8,6 +9,7 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
 
@@ -94,6 +96,29 @@ TEST_F(MainWorkspace, ModePickerTargetChipsAndSliderChangeTheState) {
     QTest::mouseClick(find(QStringLiteral("targetChip_slack50")), Qt::LeftButton);
     EXPECT_FALSE(slider->isVisible());
     EXPECT_DOUBLE_EQ(state->customTargetMB(), 2);
+}
+
+TEST_F(MainWorkspace, TargetChipsPickTheSameByMouseAndByAssistiveTechnology) {
+    state->setUniversalMode(UniversalVeskMode::targetMB);
+    using TamsioTest::PressBy;
+    struct Case {
+        const char* chip;
+        MacTargetMBQuickPick pick;
+    };
+    const Case cases[] = {{"targetChip_email25", MacTargetMBQuickPick::email25},
+                          {"targetChip_slack50", MacTargetMBQuickPick::slack50},
+                          // Pressing the chosen chip keeps it chosen.
+                          {"targetChip_slack50", MacTargetMBQuickPick::slack50}};
+    for (PressBy way : {PressBy::mouse, PressBy::assistiveTechnology}) {
+        state->setTargetMBPick(MacTargetMBQuickPick::githubDiscord10);
+        for (const Case& c : cases) {
+            ASSERT_TRUE(TamsioTest::press(find(QString::fromLatin1(c.chip)), way));
+            EXPECT_EQ(state->targetMBPick(), c.pick) << c.chip << " by " << nameOf(way);
+            for (auto* chip : view->findChildren<QAbstractButton*>(QRegularExpression(QStringLiteral("^targetChip_"))))
+                EXPECT_EQ(chip->isChecked(), chip->objectName() == QLatin1String(c.chip))
+                    << chip->objectName().toStdString() << " by " << nameOf(way);
+        }
+    }
 }
 
 TEST_F(MainWorkspace, PinSettingsAndStatusPills) {

@@ -1,6 +1,8 @@
+#include "AppSupport/AccessiblePress.h"
 #include "AppSupport/FakeServices.h"
 #include "AppSupport/TaskItems.h"
 #include "TamsioMac/App/MacAppState.h"
+#include "TamsioMac/Models/AppStrings.h"
 #include "TamsioMac/Views/Kit/KitButton.h"
 #include "TamsioMac/Views/Kit/KitControls.h"
 #include "TamsioMac/Views/Kit/KitPalette.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMimeData>
 #include <QTest>
@@ -172,9 +175,18 @@ TEST_F(MenuBarPopoverTest, OneDropIsOneIntakeCallWithItsLocalFilesOnly) {
     EXPECT_FALSE(popover->isVisible());
 }
 
-TEST_F(MenuBarPopoverTest, SwitchesCallTheAutomationOperationsAndShowWhatTheyLeft) {
+class MenuBarPopoverSwitches : public MenuBarPopoverTest,
+                               public ::testing::WithParamInterface<TamsioTest::PressBy> {};
+
+INSTANTIATE_TEST_SUITE_P(PressedBy, MenuBarPopoverSwitches,
+                         ::testing::Values(TamsioTest::PressBy::mouse, TamsioTest::PressBy::assistiveTechnology),
+                         [](const auto& info) {
+                             return info.param == TamsioTest::PressBy::mouse ? "Mouse" : "AssistiveTechnology";
+                         });
+
+TEST_P(MenuBarPopoverSwitches, CallTheAutomationOperationsAndShowWhatTheyLeft) {
     const auto toggle = [this](const char* key) {
-        QTest::mouseClick(find<KitSwitch>(QStringLiteral("switch_") + QLatin1String(key)), Qt::LeftButton);
+        ASSERT_TRUE(TamsioTest::press(find<KitSwitch>(QStringLiteral("switch_") + QLatin1String(key)), GetParam()));
     };
     const auto shown = [this](const char* key) {
         return find<KitSwitch>(QStringLiteral("switch_") + QLatin1String(key))->isChecked();
@@ -241,6 +253,84 @@ TEST_F(MenuBarPopoverTest, ContentFitsTheFixedWidthInBothAppearances) {
         }
     }
     KitPalette::setCurrent(ThemeAppearance::light);
+}
+
+} // namespace
+
+namespace {
+
+// A screen reader lists the application's windows; a pop-up is left out of that list, so the
+// popover must be a window of its own for its drop card, pills and switches to be found.
+TEST_F(MenuBarPopoverTest, ScreenReadersFindThePopoverAndItsControlsByTheirTexts) {
+    EXPECT_NE(popover->windowType(), Qt::Popup);
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_TRUE(application);
+    bool listed = false;
+    for (int i = 0; i < application->childCount(); ++i)
+        listed = listed || application->child(i)->object() == popover.get();
+    EXPECT_TRUE(listed) << "the popover is not among the application's windows";
+
+    for (auto* button : popover->findChildren<KitButton*>()) {
+        if (!button->isVisible() || button->face().text.isEmpty()) continue;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name), button->face().text);
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(find(QStringLiteral("popoverDropCard")))->text(QAccessible::Name),
+              localized(u"menubar.drop_hint"));
+}
+
+// The desktop watch reports every release and drag start; the popover closes on a click elsewhere
+// and on Esc, never at the end of a drag, so a file dragged from another program reaches its card.
+TEST_F(MenuBarPopoverTest, ClosesOnEscOrAClickElsewhereButStaysOpenForADrag) {
+    popover->setDesktopWatched(true);
+    const QUrl clip = QUrl::fromLocalFile(QStringLiteral("/media/clip.mov"));
+    struct Case {
+        const char* name;
+        std::function<void(MenuBarPopoverView&)> act;
+        bool open;
+    };
+    const Case cases[] = {
+        {"Esc", [](MenuBarPopoverView& view) { QTest::keyClick(&view, Qt::Key_Escape); }, false},
+        {"a click in another program or another of the app's windows",
+         [](MenuBarPopoverView& view) { view.leftButtonReleasedOnDesktop(true); }, false},
+        {"a click on the popover or its tray icon",
+         [](MenuBarPopoverView& view) { view.leftButtonReleasedOnDesktop(false); }, true},
+        {"a drag from another program dropped elsewhere",
+         [](MenuBarPopoverView& view) {
+             view.dragStartedOnDesktop();
+             view.leftButtonReleasedOnDesktop(true);
+         },
+         true},
+        {"a drag from another program dropped on the card",
+         [this, clip](MenuBarPopoverView& view) {
+             view.dragStartedOnDesktop();
+             dropOnCard({clip});
+             view.leftButtonReleasedOnDesktop(false);
+         },
+         true},
+        {"a click elsewhere after a drag",
+         [](MenuBarPopoverView& view) {
+             view.dragStartedOnDesktop();
+             view.leftButtonReleasedOnDesktop(true);
+             view.leftButtonReleasedOnDesktop(true);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        popover->show();
+        QApplication::processEvents();
+        c.act(*popover);
+        QApplication::processEvents();
+        EXPECT_EQ(popover->isVisible(), c.open) << c.name;
+    }
+    EXPECT_EQ(drops, QList<QList<QUrl>>{{clip}});
+
+    // A drag begun while the popover was closed leaves the next click elsewhere a click.
+    popover->hide();
+    popover->dragStartedOnDesktop();
+    popover->show();
+    QApplication::processEvents();
+    popover->leftButtonReleasedOnDesktop(true);
+    EXPECT_FALSE(popover->isVisible());
 }
 
 } // namespace

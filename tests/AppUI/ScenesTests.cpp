@@ -2,6 +2,7 @@
 #include "TamsioMac/App/AppPreferences.h"
 #include "TamsioMac/Services/InstanceChannel.h"
 #include "TamsioMac/Views/AppPalette.h"
+#include "TamsioMac/Views/Kit/KitPalette.h"
 #include "TamsioMac/Views/TamsioMacApp.h"
 #include "TamsioMac/Views/TraySymbol.h"
 
@@ -156,6 +157,21 @@ TEST_F(ScenesTest, AppearanceSettingRecoloursEveryWindow) {
     app->state().setAppearanceMode(AppAppearanceMode::light);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(app->mainWindow()->palette().color(QPalette::Window), MacTheme::canvas(ThemeAppearance::light));
+}
+
+} // namespace
+
+namespace {
+
+// Back from dark to the desktop's own: the painted controls and the widgets' palette agree again.
+TEST_F(ScenesTest, SystemAppearanceAfterDarkIsTheDesktopsOwnEverywhere) {
+    auto app = makeApp();
+    const ThemeAppearance desktop = systemAppearance();
+    app->state().setAppearanceMode(AppAppearanceMode::dark);
+    app->state().setAppearanceMode(AppAppearanceMode::system);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(KitPalette::current().appearance, desktop);
+    EXPECT_EQ(app->mainWindow()->palette().color(QPalette::Window), MacTheme::canvas(desktop));
 }
 
 } // namespace

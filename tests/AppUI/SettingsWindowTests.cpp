@@ -1,9 +1,11 @@
+#include "AppSupport/AccessiblePress.h"
 #include "AppSupport/FakeServices.h"
 #include "TamsioMac/App/MacAppState.h"
 #include "TamsioMac/App/MCPSetupTexts.h"
 #include "TamsioMac/Models/AppStrings.h"
 #include "TamsioMac/Views/Kit/KitControls.h"
 #include "TamsioMac/Views/Kit/KitPalette.h"
+#include "TamsioMac/Views/FileDialogOpenPanel.h"
 #include "TamsioMac/Views/Settings/MCPSetupViews.h"
 #include "TamsioMac/Views/Settings/SettingsRows.h"
 #include "TamsioMac/Views/Settings/SettingsSidebarView.h"
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 using namespace TamsioMac;
 using namespace std::chrono_literals;
@@ -195,22 +198,26 @@ TEST_F(SettingsWindowTest, SwitchesFollowTheStateBothWays) {
     // watch starts is the state's own test, and here only the pane's binding is under test.
     actions_.setScreenRecordingAutoShrinkEnabled = [this](bool on) { state_->setIsScreenRecordingAutoShrinkEnabled(on); };
     actions_.setCustomWatchFolderEnabled = [this](bool on) { state_->setIsCustomWatchFolderEnabled(on); };
-    for (const auto& c : cases) {
-        open(c.tab);
-        KitSwitch* control = toggle(c.key);
-        ASSERT_TRUE(control);
-        const bool before = ((*state_).*c.get)();
-        EXPECT_EQ(control->isChecked(), before) << c.key;
-        click(control);
-        EXPECT_EQ(((*state_).*c.get)(), !before) << c.key;
-        ((*state_).*c.set)(before);
-        EXPECT_EQ(control->isChecked(), before) << c.key;
-    }
+    using TamsioTest::PressBy;
+    for (PressBy way : {PressBy::mouse, PressBy::assistiveTechnology}) {
+        for (const auto& c : cases) {
+            open(c.tab);
+            KitSwitch* control = toggle(c.key);
+            ASSERT_TRUE(control);
+            const bool before = ((*state_).*c.get)();
+            EXPECT_EQ(control->isChecked(), before) << c.key;
+            ASSERT_TRUE(TamsioTest::press(control, way)) << c.key;
+            EXPECT_EQ(((*state_).*c.get)(), !before) << c.key << " by " << nameOf(way);
+            ((*state_).*c.set)(before);
+            EXPECT_EQ(control->isChecked(), before) << c.key << " by " << nameOf(way);
+        }
 
-    open(SettingsTab::general);
-    click(toggle("settings.analytics"));
-    EXPECT_FALSE(analyticsOn_);
-    EXPECT_FALSE(toggle("settings.analytics")->isChecked());
+        analyticsOn_ = true;
+        open(SettingsTab::general);
+        TamsioTest::press(toggle("settings.analytics"), way);
+        EXPECT_FALSE(analyticsOn_) << nameOf(way);
+        EXPECT_FALSE(toggle("settings.analytics")->isChecked()) << nameOf(way);
+    }
 }
 
 TEST_F(SettingsWindowTest, RefusedAutomationSpringsBack) {
@@ -224,16 +231,19 @@ TEST_F(SettingsWindowTest, RefusedAutomationSpringsBack) {
         {SettingsTab::screenAndFolders, "watch.title", &SettingsActions::setCustomWatchFolderEnabled},
         {SettingsTab::clipboard, "auto.clipboard_watch", &SettingsActions::setClipboardAutoMonitorEnabled},
     };
-    for (const auto& c : cases) {
-        int calls = 0;
-        SettingsActions refusing = actions_;
-        refusing.*c.operation = [&calls](bool) { ++calls; }; // a cancelled folder panel, say
-        std::swap(actions_, refusing);
-        open(c.tab);
-        std::swap(actions_, refusing);
-        click(toggle(c.key));
-        EXPECT_EQ(calls, 1) << c.key;
-        EXPECT_FALSE(toggle(c.key)->isChecked()) << c.key;
+    using TamsioTest::PressBy;
+    for (PressBy way : {PressBy::mouse, PressBy::assistiveTechnology}) {
+        for (const auto& c : cases) {
+            int calls = 0;
+            SettingsActions refusing = actions_;
+            refusing.*c.operation = [&calls](bool) { ++calls; }; // a cancelled folder panel, say
+            std::swap(actions_, refusing);
+            open(c.tab);
+            std::swap(actions_, refusing);
+            TamsioTest::press(toggle(c.key), way);
+            EXPECT_EQ(calls, 1) << c.key << " by " << nameOf(way);
+            EXPECT_FALSE(toggle(c.key)->isChecked()) << c.key << " by " << nameOf(way);
+        }
     }
 }
 
@@ -464,6 +474,103 @@ TEST_F(SettingsWindowTest, NoPaneShowsARawKey) {
         shown.append(window_->sidebar()->findChild<QLineEdit*>()->placeholderText());
         for (const QString& text : shown) EXPECT_FALSE(rawKey.match(text.trimmed()).hasMatch()) << text.toStdString();
     }
+}
+
+} // namespace
+
+namespace {
+
+// A screen reader announces every button that shows words by those words; a switch or a picker,
+// which shows none, by its row's title.
+TEST_F(SettingsWindowTest, EveryControlIsAnnouncedByWhatItShows) {
+    const auto announced = [](QWidget* control) {
+        return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+    };
+    for (SettingsTab tab : VideoCore::allCases<SettingsTab>()) {
+        open(tab);
+        for (auto* button : window_->activePane()->findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(window_.get())) continue;
+            const QString shown = button->text();
+            if (!shown.isEmpty()) {
+                EXPECT_EQ(announced(button), shown) << button->objectName().toStdString();
+            } else {
+                EXPECT_FALSE(announced(button).isEmpty()) << button->objectName().toStdString();
+            }
+        }
+    }
+
+    struct Case {
+        SettingsTab tab;
+        const char* control;
+        const char16_t* name;
+        const char16_t* rowTitle;
+    };
+    const Case cases[] = {
+        {SettingsTab::dropShelf, "settings.test_drop_shelf", u"settings.test_drop_shelf", u"dropzone.header"},
+        {SettingsTab::screenAndFolders, "watch.change_btn", u"watch.change_btn", u"screenauto.folder_label"},
+        {SettingsTab::screenAndFolders, "watch.choose_btn", u"watch.choose_btn", u"watch.folder_label"},
+        {SettingsTab::general, "settings.quit_on_close", u"settings.quit_on_close", u"settings.quit_on_close"},
+    };
+    for (const Case& c : cases) {
+        open(c.tab);
+        auto* control = find<QWidget>(QString::fromLatin1(c.control));
+        ASSERT_TRUE(control);
+        EXPECT_EQ(announced(control), localized(c.name)) << c.control;
+        if (c.name != c.rowTitle) {
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description),
+                      localized(c.rowTitle))
+                << c.control;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsWindowTest, QuitOnCloseSaysWhatClosingDoesOnThisDesktop) {
+    struct Case {
+        bool tray;
+        const char16_t* subtitle;
+    };
+    const Case cases[] = {{true, u"settings.quit_on_close.sub"}, {false, u"settings.quit_on_close.sub_no_tray"}};
+    for (const Case& c : cases) {
+        actions_.systemTrayAvailable = c.tray;
+        open(SettingsTab::general);
+        EXPECT_EQ(find<SettingsRow>(QStringLiteral("settings.quit_on_close.row"))->subtitle(), localized(c.subtitle))
+            << c.tray;
+    }
+}
+
+// Closing a dialog brings its parent forward: a folder asked for from the settings must not bring
+// the main window up over them.
+TEST_F(SettingsWindowTest, TheFolderDialogBelongsToTheWindowThatAskedForIt) {
+    QWidget mainWindow;
+    mainWindow.show();
+    FileDialogOpenPanel panel;
+    panel.setParent(&mainWindow);
+    const auto ownerOfTheDialog = [&panel] {
+        QPointer<QWidget> owner;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&owner] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                owner = dialog->parentWidget();
+                static_cast<QDialog*>(dialog)->reject();
+            }
+        });
+        poll.start(10);
+        EXPECT_FALSE(panel.chooseWatchFolder(QStringLiteral("Watch"), QStringLiteral("Choose a folder"), std::nullopt));
+        return owner.data();
+    };
+
+    open(SettingsTab::screenAndFolders);
+    window_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    EXPECT_EQ(ownerOfTheDialog(), window_.get());
+
+    mainWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
+    EXPECT_EQ(ownerOfTheDialog(), &mainWindow);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QProcess>
 #include <QThread>
@@ -159,17 +160,22 @@ TEST(FloatingPanelsOnX11, TheCardAppearsBottomRightWithoutFocusAndGoesUnlessHove
     EXPECT_EQ(focusedWindow(), otherWindow);
 }
 
+// Starts the `tamsio` program on the test's X server as a person's session would.
+void startApp(QProcess& app) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("XDG_SESSION_TYPE"));
+    app.setProcessEnvironment(environment);
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.start(TAMSIO_APP_PATH, {});
+}
+
 // The `tamsio` program on the X server, with its own drop shelf.
 class ShelfOnX11 : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!qEnvironmentVariableIsSet("DISPLAY")) GTEST_SKIP() << "needs an X server";
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        environment.remove(QStringLiteral("XDG_SESSION_TYPE"));
-        app_.setProcessEnvironment(environment);
-        app_.setProcessChannelMode(QProcess::ForwardedChannels);
-        app_.start(TAMSIO_APP_PATH, {});
+        startApp(app_);
         ASSERT_TRUE(app_.waitForStarted());
         ASSERT_TRUE(waitUntil([] { return viewableWindowNamed(QStringLiteral("Tamsio")) != 0; }));
     }
@@ -263,7 +269,16 @@ TEST_F(ShelfOnX11, AFileDraggedToTheTopEdgeOpensTheShelfAndADropOnAZoneQueuesIt)
         << "the card goes by itself";
 }
 
+// The gesture is for other programs, as the drag and the release are: keys typed into Tamsio's own
+// windows are its own business.
 TEST_F(ShelfOnX11, AltPressedAloneTwiceQuicklyTogglesTheShelf) {
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Another program"));
+    other.setGeometry(100, 100, 300, 200);
+    other.show();
+    ASSERT_TRUE(waitUntil([&] { return other.windowHandle() && other.windowHandle()->isExposed(); }));
+    const auto focusOn = [](unsigned long window) { xdotool({"windowfocus", "--sync", QString::number(window)}); };
+    focusOn(other.winId());
     spin(500); // the app's watch connects
     xdotool({"key", "--delay", "120", "alt", "alt"});
     ASSERT_TRUE(shelfBecomes(true));
@@ -281,6 +296,83 @@ TEST_F(ShelfOnX11, AltPressedAloneTwiceQuicklyTogglesTheShelf) {
     xdotool({"key", "Num_Lock"});
     xdotool({"key", "--delay", "120", "alt", "alt"});
     EXPECT_TRUE(shelfBecomes(false)) << "with Num Lock on";
+
+    xdotool({"key", "Caps_Lock"});
+    xdotool({"key", "--delay", "120", "alt", "alt"});
+    EXPECT_TRUE(shelfStays(false)) << "with Caps Lock on";
+    xdotool({"key", "Caps_Lock"});
+    xdotool({"key", "--delay", "120", "alt", "alt"});
+    EXPECT_TRUE(shelfBecomes(true)) << "with Caps Lock off again";
+
+    focusOn(viewableWindowNamed(QStringLiteral("Tamsio")));
+    spin(300);
+    xdotool({"key", "--delay", "120", "alt", "alt"});
+    EXPECT_TRUE(shelfStays(true)) << "typed into Tamsio's own window";
+}
+
+} // namespace
+
+namespace {
+
+// The tray item's popover on a desktop with a tray (trayer, an XEmbed tray): a file dragged from
+// another program onto its drop card is taken, since the press that starts the drag no longer
+// closes it; a click elsewhere afterwards does.
+TEST(PopoverOnX11, AFileDraggedFromAnotherProgramOntoTheDropCardIsCompressed) {
+    if (!qEnvironmentVariableIsSet("DISPLAY")) GTEST_SKIP() << "needs an X server";
+    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) GTEST_SKIP() << "needs trayer";
+    QProcess tray;
+    tray.start(QStringLiteral("trayer"), {"--edge", "top", "--align", "right", "--widthtype", "pixel", "--width",
+                                          "120", "--height", "24"});
+    ASSERT_TRUE(tray.waitForStarted());
+    ASSERT_TRUE(waitUntil([] { return viewableWindowNamed(QStringLiteral("panel")) != 0; }));
+
+    QProcess app;
+    startApp(app);
+    ASSERT_TRUE(app.waitForStarted());
+    const auto stop = [&] {
+        for (QProcess* process : {&app, &tray}) {
+            process->terminate();
+            if (!process->waitForFinished(5000)) process->kill();
+        }
+    };
+
+    // The tray icon: the small window of that name the tray holds, which only the whole tree shows.
+    const QRegularExpression iconLine(
+        QStringLiteral("\"Tamsio\": \\(\"tamsio\" \"Tamsio\"\\)\\s+(\\d+)x(\\d+)\\+\\S+\\s+\\+(-?\\d+)\\+(-?\\d+)"));
+    QRect icon;
+    waitUntil([&] {
+        const QString tree = run(QStringLiteral("xwininfo"), {"-root", "-tree"});
+        for (auto match = iconLine.globalMatch(tree); match.hasNext();) {
+            const auto found = match.next();
+            const QRect place(found.captured(3).toInt(), found.captured(4).toInt(), found.captured(1).toInt(),
+                              found.captured(2).toInt());
+            if (place.width() > 1 && place.width() <= 32 && place.height() <= 32) icon = place;
+        }
+        return !icon.isEmpty();
+    });
+    ASSERT_FALSE(icon.isEmpty()) << "no tray icon";
+    xdotool({"mousemove", "--sync", QString::number(icon.center().x()), QString::number(icon.center().y()), "click",
+             "1"});
+    const auto popover = [] { return viewableWindowNamed(QStringLiteral("Tamsio popover")); };
+    ASSERT_TRUE(waitUntil([&] { return popover() != 0; }));
+    const QRect shown = screenRect(popover());
+
+    TamsioTest::TemporaryFolder folder;
+    const QString picture = writePicture(folder / "Screenshot.png");
+    // The drop card lies under the header, across the popover's width.
+    const QPoint card(shown.center().x(), shown.top() + 80);
+    EXPECT_EQ(TamsioTest::dragFilesTo({picture}, card, QPoint(20, 700)), TamsioTest::DragOutcome::dropped);
+    EXPECT_NE(popover(), 0u) << "the popover closed under the drag";
+    const auto results = [&] {
+        int files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.path())) ++files;
+        return files;
+    };
+    EXPECT_TRUE(waitUntil([&] { return results() == 2; }, 120'000)) << "the picture and its result";
+
+    xdotool({"mousemove", "--sync", "600", "500", "click", "1"});
+    EXPECT_TRUE(waitUntil([&] { return popover() == 0; })) << "a click elsewhere closes it";
+    stop();
 }
 
 } // namespace

@@ -73,6 +73,30 @@ private:
     std::bitset<256> held_;
 };
 
+// Whether a lock other than Num Lock is on. Num Lock is on on most keyboards all day, so it never
+// stops the gesture; Caps Lock and the rarer level locks do, as held modifiers do.
+bool lockOtherThanNumLockOn(Display* display, unsigned numLockMask) {
+    XkbStateRec state{};
+    if (XkbGetState(display, XkbUseCoreKbd, &state) != Success) return false;
+    return (state.locked_mods & ~numLockMask) != 0;
+}
+
+Window innermostWindowUnderPointer(Display* display, Window root) {
+    Window found = None;
+    Window child = root;
+    while (child != None) {
+        found = child;
+        Window rootReturn = None;
+        int rootX = 0;
+        int rootY = 0;
+        int x = 0;
+        int y = 0;
+        unsigned buttons = 0;
+        if (!XQueryPointer(display, found, &rootReturn, &child, &rootX, &rootY, &x, &y, &buttons)) return None;
+    }
+    return found == root ? None : found;
+}
+
 } // namespace
 
 X11GlobalTriggers::X11GlobalTriggers(QObject* parent) : QObject(parent) {}
@@ -139,6 +163,8 @@ void X11GlobalTriggers::run(void* connection, int wakeFd) {
     int fixesError = 0;
     XFixesQueryExtension(display, &fixesEvent, &fixesError);
     ModifierWatch modifiers(display);
+    const Window root = DefaultRootWindow(display);
+    const unsigned numLockMask = XkbKeysymToModifiers(display, XK_Num_Lock);
 
     pollfd watched[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
     for (;;) {
@@ -153,10 +179,12 @@ void X11GlobalTriggers::run(void* connection, int wakeFd) {
             if (cookie.type != GenericEvent || cookie.extension != opcode || !XGetEventData(display, &cookie)) continue;
             const auto* raw = static_cast<const XIRawEvent*>(cookie.data);
             if (cookie.evtype == XI_RawKeyPress || cookie.evtype == XI_RawKeyRelease) {
-                if (const auto held = modifiers.keyChanged(raw->detail, cookie.evtype == XI_RawKeyPress))
+                if (auto held = modifiers.keyChanged(raw->detail, cookie.evtype == XI_RawKeyPress)) {
+                    if (lockOtherThanNumLockOn(display, numLockMask)) *held |= lockOn;
                     emit modifiersChanged(*held, quint32(raw->time));
+                }
             } else if (cookie.evtype == XI_RawButtonRelease && raw->detail == 1) {
-                emit leftButtonReleased();
+                emit leftButtonReleased(innermostWindowUnderPointer(display, root));
             }
             XFreeEventData(display, &cookie);
         }

@@ -27,9 +27,12 @@ public:
     void stop();
 
 signals:
-    // The kinds of modifier key now held (ModifierKeys) and the server's time in milliseconds.
+    // The kinds of modifier key now held (ModifierKeys, with `lockOn` while Caps Lock or another
+    // lock but Num Lock is on) and the server's time in milliseconds.
     void modifiersChanged(unsigned held, quint32 timeMs);
-    void leftButtonReleased();
+    // The innermost window under the pointer at the release: a program's own window, not the
+    // frame a window manager put around it; 0 over the bare desktop.
+    void leftButtonReleased(quint64 windowUnderPointer);
     // Some program has just started a drag-and-drop.
     void dragStarted();
 

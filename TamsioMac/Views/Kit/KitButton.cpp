@@ -3,6 +3,7 @@
 #include "TamsioMac/Views/Kit/KitPalette.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QTextLayout>
 #include <QFontMetricsF>
@@ -31,6 +32,18 @@ void paintFocusRing(QPainter& painter, const QPainterPath& shape) {
     painter.setPen(QPen(withOpacity(KitPalette::current().emerald, 0.9), 2));
     painter.drawPath(shape);
     painter.restore();
+}
+
+void bindCheckedState(QAbstractButton* button, std::function<bool()> shown, std::function<void(bool on)> turned) {
+    button->setChecked(shown());
+    QObject::connect(button, &QAbstractButton::toggled, button,
+                     [button, shown = std::move(shown), turned = std::move(turned)](bool on) {
+                         if (on == shown()) return;
+                         // The operation may rebuild the view that holds the button.
+                         const QPointer<QAbstractButton> alive(button);
+                         turned(on);
+                         if (alive) alive->setChecked(shown());
+                     });
 }
 
 KitButton::KitButton(QWidget* parent) : QAbstractButton(parent) {

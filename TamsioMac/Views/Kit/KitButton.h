@@ -4,6 +4,8 @@
 
 #include <QAbstractButton>
 
+#include <functional>
+
 namespace TamsioMac {
 
 // A button that paints a face: chips, icon buttons and capsule buttons alike. It takes keyboard
@@ -94,6 +96,13 @@ private:
     QColor colour_;
     int maxLines_ = 1;
 };
+
+// Ties a checkable button (a switch, a chip) to the value it shows: `shown` reads the value, and
+// `turned` acts on a change a person makes, whether by mouse, by keyboard or through an assistive
+// technology's toggle action, which changes the checked state without a click. Afterwards the
+// button shows `shown()` again, since the operation behind it may have refused or chosen otherwise.
+// A change of the checked state that agrees with `shown()` (the view redrawing) does nothing.
+void bindCheckedState(QAbstractButton* button, std::function<bool()> shown, std::function<void(bool on)> turned);
 
 // The focus ring of keyboard-focused kit controls, drawn along `shape`.
 void paintFocusRing(QPainter& painter, const QPainterPath& shape);

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QSystemTrayIcon>
 
 namespace TamsioMac {
 
@@ -32,6 +33,7 @@ SettingsActions SettingsActions::forState(MacAppState& state) {
         clipboard->setText(text);
     };
     actions.waylandSession = isWaylandSession();
+    actions.systemTrayAvailable = QSystemTrayIcon::isSystemTrayAvailable();
     actions.applicationDirectory = QCoreApplication::applicationDirPath();
     return actions;
 }

@@ -23,6 +23,8 @@ struct SettingsActions {
     std::function<void(const QString& text)> writeClipboard;
     // Wayland shows no program global keys or drags: the shelf's pane then says how to bind it.
     bool waylandSession = false;
+    // Without a tray the app never runs on with no window: closing its last window quits it.
+    bool systemTrayAvailable = true;
     // The folder the app runs from, where the command-line tool lies beside it.
     QString applicationDirectory;
 

@@ -31,10 +31,8 @@ inline SettingsToggleRow* makeKeyedSwitchRow(const char* titleKey, const char* s
 // gives afterwards: the operation behind it may have refused.
 inline void bindSwitch(KitSwitch* toggle, MacAppState& state, std::function<bool()> read,
                        std::function<void(bool)> write, std::initializer_list<StateSignal> changes) {
-    toggle->setChecked(read());
-    QObject::connect(toggle, &QAbstractButton::clicked, toggle, [toggle, read, write](bool on) {
+    bindCheckedState(toggle, read, [write](bool on) {
         if (write) write(on);
-        toggle->setChecked(read());
     });
     for (StateSignal changed : changes)
         QObject::connect(&state, changed, toggle, [toggle, read] { toggle->setChecked(read()); });

@@ -92,8 +92,11 @@ QWidget* generalPane(const SettingsPaneContext& context) {
          &MacAppState::setAutoCopyToClipboard, &MacAppState::autoCopyToClipboardChanged},
         {"opt.strip_gps", "settings.strip_gps.sub", &MacAppState::stripGPSOnShare, &MacAppState::setStripGPSOnShare,
          &MacAppState::stripGPSOnShareChanged},
-        {"settings.quit_on_close", "settings.quit_on_close.sub", &MacAppState::quitOnCloseMainWindow,
-         &MacAppState::setQuitOnCloseMainWindow, &MacAppState::quitOnCloseMainWindowChanged},
+        // The subtitle says what closing does on this desktop.
+        {"settings.quit_on_close",
+         context.actions.systemTrayAvailable ? "settings.quit_on_close.sub" : "settings.quit_on_close.sub_no_tray",
+         &MacAppState::quitOnCloseMainWindow, &MacAppState::setQuitOnCloseMainWindow,
+         &MacAppState::quitOnCloseMainWindowChanged},
     };
     for (const Plain& plain : switches) {
         addDivider(card);

@@ -4,6 +4,7 @@
 #include "TamsioMac/Views/Kit/KitPainting.h"
 #include "TamsioMac/Views/Kit/KitPalette.h"
 
+#include <QAbstractButton>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -17,6 +18,18 @@ constexpr int indentedRowInset = 34;
 constexpr int rowVerticalPadding = 12;
 
 int insetFor(bool indented) { return indented ? indentedRowInset : rowInset; }
+
+// A screen reader announces a control by the text a person sees on it: a button that shows its own
+// words ("Change…") is named by them and described by the row's title; a switch or a picker, which
+// shows none, is named by the title.
+void nameForAssistiveTechnology(QWidget& control, const QString& rowTitle) {
+    const auto* button = qobject_cast<const QAbstractButton*>(&control);
+    if (button && !button->text().isEmpty()) {
+        if (control.accessibleDescription().isEmpty()) control.setAccessibleDescription(rowTitle);
+        return;
+    }
+    if (control.accessibleName().isEmpty()) control.setAccessibleName(rowTitle);
+}
 
 } // namespace
 
@@ -94,7 +107,7 @@ SettingsRow::SettingsRow(const QString& title, const QString& subtitle, bool ind
     if (control_) {
         control_->setParent(this);
         layout->addWidget(control_, 0, Qt::AlignVCenter);
-        if (control_->accessibleName().isEmpty()) control_->setAccessibleName(title);
+        nameForAssistiveTechnology(*control_, title);
     }
 }
 
