@@ -120,6 +120,19 @@ int openOutputFile(AVFormatContext* context, const std::filesystem::path& path) 
     return 0;
 }
 
+PlatformError outputFileError(const std::filesystem::path& path, int code) {
+    switch (code) {
+    case AVERROR(ENOSPC):
+    case AVERROR(EDQUOT):
+    case AVERROR(EFBIG):
+    case AVERROR(EIO):
+    case AVERROR(EROFS):
+        return errnoError("Could not write to " + path.parent_path().string(), AVUNERROR(code));
+    default:
+        return makeError(code);
+    }
+}
+
 int closeOutputFile(AVFormatContext* context) noexcept {
     if (!context || !context->pb) return 0;
     AVIOContext* io = context->pb;
