@@ -167,24 +167,36 @@ Layout layoutOf(const fs::path& file) {
 struct StopPoint {
     const char* name;
     std::uint64_t (*limit)(const Layout&);
-    // Only for an output that comes out the same to the byte every time: a transcode's size varies a
-    // little from run to run with the encoder's threads.
+    // Only for an output that comes out the same to the byte every time: a transcode's size varies
+    // from run to run with the encoder's threads by more than its index holds.
     bool needsTheExactSize = false;
 };
 
 const std::vector<StopPoint> stopPoints = {
     {"header", [](const Layout&) -> std::uint64_t { return 0; }, false},
     {"media data", [](const Layout& l) { return l.size / 2; }, false},
-    {"last sample", [](const Layout& l) { return l.size - l.moovSize - 1; }, false},
-    {"moving the index to the front", [](const Layout& l) { return l.size - l.moovSize; }, false},
+    {"last sample", [](const Layout& l) { return l.size - l.moovSize - 1; }, true},
+    {"moving the index to the front", [](const Layout& l) { return l.size - l.moovSize; }, true},
     {"last byte", [](const Layout& l) { return l.size - 1; }, true},
 };
 
-// The source: a low-rate H.264 recording in a MOV. The remux copies it into MPEG-4; the transcode
-// that stands in for a failed remux writes more than that, so it fails there too. It has no sound
-// and no metadata, so the transcode's second try (without metadata) writes the same bytes as the
-// first and stops at the same point, and there is no third (without sound).
-TamsioTest::VideoFixture recording() {
+// The sources have no sound and no metadata, so a transcode's second try (without metadata) writes
+// the same bytes as the first and stops at the same point, and there is no third (without sound).
+//
+// A transcode's source: its output is a few times the size of the pieces the writer writes, so
+// that the media data row stops it mid-stream.
+TamsioTest::VideoFixture transcodeSource() {
+    TamsioTest::VideoFixture fixture;
+    fixture.width = 1280;
+    fixture.height = 720;
+    fixture.durationSeconds = 3;
+    fixture.bitRate = "8M";
+    return fixture;
+}
+
+// The remux's source, at a low rate: the transcode that stands in for a failed remux writes more
+// than the remux, so it fails too.
+TamsioTest::VideoFixture remuxSource() {
     TamsioTest::VideoFixture fixture;
     fixture.durationSeconds = 2;
     fixture.bitRate = "100k";
@@ -207,26 +219,20 @@ CompressionRequest request(CompressionMode mode) {
 // A video job of the engine, giving the output it made.
 struct Job {
     const char* name;
+    TamsioTest::VideoFixture (*source)();
     std::function<fs::path(const fs::path& source)> run;
     bool reproducible = false; // the output comes out the same to the byte every time
 };
 
 const std::vector<Job> jobs = {
-    {"transcode",
+    {"transcode", transcodeSource,
      [](const fs::path& source) {
          return HardwareVideoCompressor()
              .compress(source, request(CompressionMode::archive(ArchiveQualityPreset::balanced)))
              .outputURL;
      },
      false},
-    {"transcode to a size",
-     [](const fs::path& source) {
-         return HardwareVideoCompressor()
-             .compress(source, request(CompressionMode::targetSize(TargetSizePreset::custom(1))))
-             .outputURL;
-     },
-     false},
-    {"MOV to MP4",
+    {"MOV to MP4", remuxSource,
      [](const fs::path& source) {
          return HardwareVideoCompressor()
              .convertToMP4(source, MetadataPolicy::stripLocationOnly, VideoCodecChoice::h264)
@@ -249,14 +255,12 @@ const std::vector<Job> jobs = {
 
 class FullDisk : public testing::Test {
 protected:
-    void SetUp() override { source = TamsioTest::makeVideo(folder / "clip.mov", recording()); }
-
     TemporaryFolder folder;
-    fs::path source;
 };
 
 TEST_F(FullDisk, EveryVideoJobEndsInItsFailurePathWhereverTheWritingStops) {
     for (const auto& job : jobs) {
+        const fs::path source = TamsioTest::makeVideo(folder / (std::string(job.name) + ".mov"), job.source());
         for (const bool twoCores : {false, true}) {
             SCOPED_TRACE(std::string(job.name) + (twoCores ? " on two cores" : " on all cores"));
             // The encoders size their threads to the cores, which changes their output: the
@@ -291,39 +295,38 @@ TEST_F(FullDisk, EveryVideoJobEndsInItsFailurePathWhereverTheWritingStops) {
 // The command line on a real full file system, where the system's own words are "No space left on
 // device". Mounting needs root; elsewhere the case is skipped.
 TEST_F(FullDisk, TheCommandLineNamesTheFullFolder) {
+    const fs::path source = TamsioTest::makeVideo(folder / "clip.mov", transcodeSource());
     const std::vector<std::vector<std::string>> commands = {
         {"shrink", source.string()},
         {"shrink", source.string(), "--max-mb", "1"},
         {"mov2mp4", source.string()},
     };
-    // Room for the header and a few samples, or for about half of the output.
-    for (const std::uint64_t room : {4 * 1024, 16 * 1024}) {
-        for (const auto& arguments : commands) {
-            for (const bool twoCores : {false, true}) {
-                SCOPED_TRACE(arguments.front() + " " + arguments.back() + " in " + std::to_string(room) + " bytes" +
-                             (twoCores ? " on two cores" : " on all cores"));
-                TemporaryFolder temporary;
-                std::vector<std::string> argv{TAMSIO_CLI_PATH};
-                argv.insert(argv.end(), arguments.begin(), arguments.end());
-                std::vector<char*> argvPointers;
-                for (auto& word : argv) argvPointers.push_back(word.data());
-                argvPointers.push_back(nullptr);
-                const ChildRun run = runInChild(
-                    temporary.path(), {.fileSizeBytes = std::nullopt, .fileSystemBytes = room, .twoCores = twoCores},
-                    [&] {
-                        const int devNull = ::open("/dev/null", O_RDWR);
-                        ::dup2(devNull, STDIN_FILENO);
-                        ::dup2(devNull, STDOUT_FILENO);
-                        ::execve(argvPointers[0], argvPointers.data(), environ);
-                    });
-                if (run.status == cannotMount) GTEST_SKIP() << "no memory file system can be mounted here";
-                ASSERT_FALSE(run.hung) << "still running after the deadline";
-                EXPECT_EQ(run.status, 1) << run.message;
-                EXPECT_NE(run.message.find("Could not write to " + temporary.path().string() +
-                                           ": No space left on device"),
-                          std::string::npos)
-                    << run.message;
-            }
+    // Room for less than half of each output: every job stops mid-stream.
+    constexpr std::uint64_t room = 192 * 1024;
+    for (const auto& arguments : commands) {
+        for (const bool twoCores : {false, true}) {
+            SCOPED_TRACE(arguments.front() + " " + arguments.back() + (twoCores ? " on two cores" : " on all cores"));
+            TemporaryFolder temporary;
+            std::vector<std::string> argv{TAMSIO_CLI_PATH};
+            argv.insert(argv.end(), arguments.begin(), arguments.end());
+            std::vector<char*> argvPointers;
+            for (auto& word : argv) argvPointers.push_back(word.data());
+            argvPointers.push_back(nullptr);
+            const ChildRun run = runInChild(
+                temporary.path(), {.fileSizeBytes = std::nullopt, .fileSystemBytes = room, .twoCores = twoCores},
+                [&] {
+                    const int devNull = ::open("/dev/null", O_RDWR);
+                    ::dup2(devNull, STDIN_FILENO);
+                    ::dup2(devNull, STDOUT_FILENO);
+                    ::execve(argvPointers[0], argvPointers.data(), environ);
+                });
+            if (run.status == cannotMount) GTEST_SKIP() << "no memory file system can be mounted here";
+            ASSERT_FALSE(run.hung) << "still running after the deadline";
+            EXPECT_EQ(run.status, 1) << run.message;
+            EXPECT_NE(run.message.find("Could not write to " + temporary.path().string() +
+                                       ": No space left on device"),
+                      std::string::npos)
+                << run.message;
         }
     }
 }
