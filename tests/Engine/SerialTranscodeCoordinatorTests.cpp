@@ -304,7 +304,8 @@ TEST(SerialTranscodeCoordinator, AWriterThatFailsWhileAnInputIsFullEndsThePass) 
         if (count == 5) full.set_value();
     };
     auto coordinator = pass.coordinator();
-    auto waiter = std::async(std::launch::async, [&] { return coordinator->runUntilCompleteOrCancelled(CancellationToken()); });
+    auto waiter =
+        std::async(std::launch::async, [&] { return coordinator->runUntilCompleteOrCancelled(CancellationToken()); });
     full.get_future().wait();
     pass.writer->status_ = AssetWriter::Status::failed;
     pass.videoInput->callBlockAgain();

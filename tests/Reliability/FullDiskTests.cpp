@@ -79,7 +79,8 @@ cpu_set_t firstTwoCores() {
 // Reads until the other end closes or the deadline passes; false at the deadline.
 bool readUntilClosed(int fd, std::string& text, std::chrono::steady_clock::time_point until) {
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd watched{fd, POLLIN, 0};
         const int ready = ::poll(&watched, 1, static_cast<int>(left.count()));
