@@ -102,18 +102,18 @@ void SerialTranscodeCoordinator::pump(std::size_t index) {
     const Pipe& pipe = pipes_[index];
     const bool tracksProgress = pipe.trackProgress && onProgress_;
 
-    while (pipe.input->isReadyForMoreMediaData() && !hasTornDown_) {
+    // The statuses come before the input's readiness: an input whose writer failed is never ready
+    // again, and a pass that asked it first would wait for good instead of ending.
+    while (!hasTornDown_) {
         if (wasCancelled()) {
             teardownCancelledOnQueue();
             return;
         }
-        auto writerStatus = writer_->status();
-        auto readerStatus = reader_->status();
-        if (writerStatus == AssetWriter::Status::failed || writerStatus == AssetWriter::Status::cancelled ||
-            readerStatus == AssetReader::Status::failed || readerStatus == AssetReader::Status::cancelled) {
+        if (hasStoppedAbnormally()) {
             teardownAbnormalOnQueue();
             return;
         }
+        if (!pipe.input->isReadyForMoreMediaData()) return;
 
         auto sample = pipe.output->copyNextSampleBuffer();
         if (!sample) {
@@ -190,6 +190,13 @@ void SerialTranscodeCoordinator::resumeOnceIfAllDone() {
         didResume_ = true;
     }
     continuation->set_value();
+}
+
+bool SerialTranscodeCoordinator::hasStoppedAbnormally() const {
+    const auto writerStatus = writer_->status();
+    const auto readerStatus = reader_->status();
+    return writerStatus == AssetWriter::Status::failed || writerStatus == AssetWriter::Status::cancelled ||
+           readerStatus == AssetReader::Status::failed || readerStatus == AssetReader::Status::cancelled;
 }
 
 bool SerialTranscodeCoordinator::allPipesFinished() const {

@@ -80,6 +80,8 @@ private:
     void teardownAbnormalOnQueue();
     void teardownCancelledOnQueue();
     void resumeOnceIfAllDone();
+    // The writer or the reader failed or was cancelled (tested in that order).
+    bool hasStoppedAbnormally() const;
     bool allPipesFinished() const;
     void cancelReadingIfReading();
 

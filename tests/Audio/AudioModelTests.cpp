@@ -102,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"ThreeHundredSecondsRaisedToTheFloor", balanced, 1'000'000, 300, 2, {32'000, 1}},
         SettingsCase{"GenerousTargetKeepsThePreset", AudioCompressionPreset::highQuality, 10'000'000, 60, 2, {192'000, 2}},
         SettingsCase{"JustUnderTheMonoLimit", balanced, 480'000, 60, 2, {60'160, 1}},
+        // 400,000 bytes over 47 s is a budget of exactly 64,000.
+        SettingsCase{"AtTheMonoLimit", balanced, 400'000, 47, 2, {64'000, 1}},
         SettingsCase{"JustOverTheMonoLimit", balanced, 520'000, 60, 2, {65'173, 2}},
         SettingsCase{"ZeroTargetIsIgnored", balanced, 0, 100, 2, {128'000, 2}},
         SettingsCase{"NegativeTargetIsIgnored", balanced, -5, 100, 2, {128'000, 2}},

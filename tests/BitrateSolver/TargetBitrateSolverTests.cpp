@@ -209,6 +209,12 @@ TEST(TargetBitrateSolver, WarnsAtTheExactThresholds) {
         source.videoBitRateBps = videoRate;
         return source;
     };
+    auto silent = [](double durationSeconds) {
+        auto source = referenceSource();
+        source.durationSeconds = durationSeconds;
+        source.hasAudio = false;
+        return source;
+    };
     using Warnings = std::vector<std::string>;
     struct Case {
         const char* name;
@@ -225,6 +231,9 @@ TEST(TargetBitrateSolver, WarnsAtTheExactThresholds) {
         {"video rate just under 450,000", underTarget(10'000'001, 449'999), discord, {"tight_bitrate_budget"}},
         {"both target-size warnings in order", underTarget(900'000, 300'000), discord,
          {"source_already_under_target", "tight_bitrate_budget"}},
+        // 7 MB over 380 s is a total of exactly 140,000: the video budget is just enough, not too small.
+        {"silent video budget of exactly 140,000", silent(380),
+         CompressionMode::targetSize(TargetSizePreset::custom(7)), {"tight_bitrate_budget"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -300,6 +309,30 @@ TEST(TargetBitrateSolver, ChoosesResolutionFrameRateAndAudio) {
         EXPECT_EQ(plan.encodedHeight, c.height);
         EXPECT_DOUBLE_EQ(plan.targetFrameRate, c.frameRate);
         EXPECT_EQ(plan.videoBitRateBps, c.videoRate);
+        EXPECT_EQ(plan.audioBitRateBps, c.audioRate);
+    }
+}
+
+// The sound of a target-size plan steps up with the total rate, each step reached at its exact
+// total (these sizes and durations give it exactly in double precision).
+TEST(TargetBitrateSolver, TargetSizeAudioStepsAreReachedAtTheirExactTotals) {
+    struct Case {
+        const char* name;
+        double megabytes;
+        double durationSeconds;
+        std::int64_t audioRate;
+    };
+    const std::vector<Case> cases = {
+        {"total of exactly 1,500,000", 15, 76, 128'000},
+        {"total of exactly 600,000", 3, 38, 96'000},
+        {"total of exactly 280,000", 7, 190, 64'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto source = referenceSource();
+        source.durationSeconds = c.durationSeconds;
+        const auto mode = CompressionMode::targetSize(TargetSizePreset::custom(c.megabytes));
+        const auto plan = TargetBitrateSolver().makePlan(source, request(mode));
         EXPECT_EQ(plan.audioBitRateBps, c.audioRate);
     }
 }

@@ -1,8 +1,10 @@
 // The commands that read or produce files, run as a user runs them: the real program on real files.
 #include "Fixtures/AudioFixtures.h"
+#include "Fixtures/ImageFixtures.h"
 #include "Fixtures/PDFFixtures.h"
 #include "Fixtures/Process.h"
 #include "Fixtures/TemporaryFolder.h"
+#include "Fixtures/TranscodeFixtures.h"
 #include "Fixtures/VideoFixtures.h"
 
 #include <nlohmann/json.hpp>
@@ -181,6 +183,61 @@ TEST_F(CommandResults, ARefusedSizeLimitEndsWithAnErrorBeforeAnyWork) {
     EXPECT_FALSE(fs::exists(folder / "shot_vesk.jpg"));
 }
 
+// The limit in megabytes becomes maxMB × 1,000,000 bytes, truncated. On 30 s of stereo sound a
+// limit of 250,000 bytes leaves a budget of 62,666 bps, which is mono; 262,144 bytes would stay
+// stereo. A limit that truncates to nothing, or a negative one, is passed on and ignored.
+TEST_F(CommandResults, ShrinkTurnsTheSizeLimitIntoDecimalBytes) {
+    TamsioTest::writeToneWAV(folder / "tone.wav", 30 * 8'000, 2, 8'000);
+    struct Case {
+        const char* name;
+        const char* megabytes;
+        int channels;
+    };
+    const Case cases[] = {
+        {"0.25 MB is 250,000 bytes", "0.25", 1},
+        {"0.0000004 MB truncates to no limit", "0.0000004", 2},
+        {"a negative limit is ignored", "-1", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path output = folder / "tone.m4a";
+        auto result =
+            runCLI({"shrink", (folder / "tone.wav").string(), "--max-mb", c.megabytes, "--out", output.string()});
+        ASSERT_EQ(result.status, 0) << result.err;
+        const auto streams = TamsioTest::probeStreams(output);
+        ASSERT_EQ(streams.size(), 1u);
+        EXPECT_EQ(streams.front().channels, c.channels);
+        fs::remove(output);
+    }
+}
+
+TEST_F(CommandResults, ShrinkReadsTheJPEGFormatInEitherCase) {
+    // A picture with see-through parts stays a PNG unless JPEG is asked for.
+    TamsioTest::makePNG(folder / "cutout.png",
+                        {.picture = {}, .alpha = TamsioTest::PNGAlpha::translucentPatch, .bitsPerSample = 8});
+    for (const char* word : {"jpeg", "JPEG", "jpg"}) {
+        SCOPED_TRACE(word);
+        auto report = runForResult({"shrink", (folder / "cutout.png").string(), "--format", word});
+        const fs::path placed = report["outputPath"].get<std::string>();
+        EXPECT_EQ(placed.filename(), "cutout_vesk.jpg");
+        fs::remove(placed);
+    }
+}
+
+// A size limit keeps a video at the standard frame rate even when its rate could afford more.
+TEST_F(CommandResults, ShrinkWithASizeLimitComesOutAt30FramesASecond) {
+    VideoFixture sixty;
+    sixty.width = 640;
+    sixty.height = 360;
+    sixty.frameRate = 60;
+    sixty.bitRate = "4M";
+    makeVideo(folder / "sixty.mov", sixty);
+    auto report = runForResult({"shrink", (folder / "sixty.mov").string(), "--max-mb", "50"});
+    const auto streams = TamsioTest::probeStreamEntries(report["outputPath"].get<std::string>());
+    ASSERT_FALSE(streams.empty());
+    EXPECT_EQ(streams.front().at("r_frame_rate"), "30/1");
+}
+
 TEST_F(CommandResults, Mov2mp4ReportsItsConversion) {
     auto clip = makeVideo(folder / "rec.mov", VideoFixture{});
     auto report = runForResult({"mov2mp4", clip.string()});
@@ -214,6 +271,15 @@ TEST_F(CommandResults, MCPToolsRouteByTheFileNotTheToolName) {
 
     auto missing = call("compress_image", {{"path", (folder / "nothing.png").string()}});
     EXPECT_EQ(missing["isError"], true);
+
+    // The video tool takes its codec from "codec".
+    auto hevc = call("compress_video", {{"path", clip.string()}, {"codec", "hevc"}});
+    ASSERT_FALSE(hevc.contains("isError")) << hevc;
+    const auto hevcReport = json::parse(hevc["content"][0]["text"].get<std::string>());
+    const fs::path hevcOutput = hevcReport["outputPath"].get<std::string>();
+    const auto streams = TamsioTest::probeStreamEntries(hevcOutput);
+    ASSERT_FALSE(streams.empty());
+    EXPECT_EQ(streams.front().at("codec_name"), "hevc");
 }
 
 } // namespace

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <future>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 using namespace VideoCore;
@@ -75,7 +77,8 @@ public:
     explicit FakeInput(std::shared_ptr<FakeWriter> writer) : writer_(std::move(writer)) {}
 
     bool isReadyForMoreMediaData() const override {
-        return !finished && writer_->status() == AssetWriter::Status::writing;
+        return !finished && writer_->status() == AssetWriter::Status::writing &&
+               (!readyUntil || appended.size() < *readyUntil);
     }
     bool append(MediaSample& sample) noexcept override {
         if (failAppendAt && appended.size() == *failAppendAt) {
@@ -89,7 +92,13 @@ public:
     void markAsFinished() override { finished = true; }
     void requestMediaDataWhenReady(const std::shared_ptr<SerialQueue>& queue, std::function<void()> block) override {
         ++requests;
+        queue_ = queue;
+        block_ = block;
         queue->async(std::move(block));
+    }
+    // What a writer does when it changes: the block runs again on its queue.
+    void callBlockAgain() {
+        if (auto queue = queue_.lock()) queue->async(block_);
     }
 
     std::vector<double> appended;
@@ -98,9 +107,13 @@ public:
     std::optional<std::size_t> failAppendAt;
     bool failWriterOnAppend = false;
     std::function<void(std::size_t)> onAppend;
+    // The input stops being ready once it holds this many samples, like an encoder's full queue.
+    std::optional<std::size_t> readyUntil;
 
 private:
     std::shared_ptr<FakeWriter> writer_;
+    std::weak_ptr<SerialQueue> queue_;
+    std::function<void()> block_;
 };
 
 std::vector<double> evenTimes(std::size_t count, double step) {
@@ -279,4 +292,28 @@ TEST(SerialTranscodeCoordinator, BreakdownsEndThePassWithoutCompletingTracks) {
         EXPECT_EQ(pass.videoInput->appended.size(), c.videoAppended);
         EXPECT_EQ(pass.audioInput->appended.size(), c.audioAppended);
     }
+}
+
+// An encoder that fails while the pass waits for its input to take more: the input is never ready
+// again, and the writer's call of the block must end the pass instead of leaving it waiting.
+TEST(SerialTranscodeCoordinator, AWriterThatFailsWhileAnInputIsFullEndsThePass) {
+    Pass pass(evenTimes(50, 0.1), evenTimes(50, 0.1));
+    pass.videoInput->readyUntil = 5;
+    std::promise<void> full;
+    pass.videoInput->onAppend = [&](std::size_t count) {
+        if (count == 5) full.set_value();
+    };
+    auto coordinator = pass.coordinator();
+    auto waiter =
+        std::async(std::launch::async, [&] { return coordinator->runUntilCompleteOrCancelled(CancellationToken()); });
+    full.get_future().wait();
+    pass.writer->status_ = AssetWriter::Status::failed;
+    pass.videoInput->callBlockAgain();
+
+    const bool ended = waiter.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!ended) coordinator->cancel(); // lets the waiter return, so the failure is reported, not a hang
+    EXPECT_TRUE(ended) << "the pass still waits for an input that will never be ready";
+    EXPECT_FALSE(waiter.get());
+    EXPECT_EQ(pass.reader->status(), AssetReader::Status::cancelled);
+    EXPECT_EQ(pass.videoInput->appended.size(), 5u);
 }

@@ -18,7 +18,11 @@ namespace VideoCore::ffmpeg {
 
 namespace {
 
-constexpr int outputBufferBytes = 64 * 1024;
+// The output is written, and read back to move the index to the front, in pieces of this size.
+// The muxer asks for a flush after every packet; holding the bytes until a whole piece is ready
+// turns a write per packet (an audio packet is a few hundred bytes) into one per piece, as
+// FFmpeg's own file output does, and the read-back takes the media data in the same big pieces.
+constexpr int outputBufferBytes = 256 * 1024;
 
 // One view of the output file: its descriptor and a position of its own, so that the muxer's
 // writer and its reader of the same file never move each other's place.
@@ -69,7 +73,9 @@ AVIOContext* makeIO(int fd, bool writable, bool ownsDescriptor) {
     if (!io) {
         av_free(buffer);
         delete target;
+        return nullptr;
     }
+    if (writable) io->min_packet_size = outputBufferBytes;
     return io;
 }
 
@@ -118,6 +124,19 @@ int openOutputFile(AVFormatContext* context, const std::filesystem::path& path) 
     context->io_open = reopenOutput;
     context->io_close2 = closeReopened;
     return 0;
+}
+
+PlatformError outputFileError(const std::filesystem::path& path, int code) {
+    switch (code) {
+    case AVERROR(ENOSPC):
+    case AVERROR(EDQUOT):
+    case AVERROR(EFBIG):
+    case AVERROR(EIO):
+    case AVERROR(EROFS):
+        return errnoError("Could not write to " + path.parent_path().string(), AVUNERROR(code));
+    default:
+        return makeError(code);
+    }
 }
 
 int closeOutputFile(AVFormatContext* context) noexcept {

@@ -28,7 +28,8 @@ public:
     virtual void markAsFinished() = 0;
 
     // Schedules `block` on `queue` whenever the input becomes ready for more data, until it is
-    // finished. The input keeps the queue only weakly.
+    // finished, and once more when the writer stops writing (fails or is cancelled) while the
+    // block waits, so that it learns of it. The input keeps the queue only weakly.
     virtual void requestMediaDataWhenReady(const std::shared_ptr<SerialQueue>& queue, std::function<void()> block) = 0;
 };
 

@@ -72,7 +72,7 @@ struct PassthroughWriter::State {
     bool fail(int code) {
         closeFile();
         status = Status::failed;
-        error = ffmpeg::makeError(code);
+        error = ffmpeg::outputFileError(url, code);
         return false;
     }
 

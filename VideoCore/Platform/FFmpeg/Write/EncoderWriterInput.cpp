@@ -146,7 +146,21 @@ void EncoderWriterInput::requestMediaDataWhenReady(const std::shared_ptr<SerialQ
 }
 
 void EncoderWriterInput::scheduleIfReady() {
-    if (!isReadyForMoreMediaData()) return;
+    if (isReadyForMoreMediaData()) scheduleBlock();
+}
+
+void EncoderWriterInput::writerStopped() {
+    {
+        std::lock_guard lock(queueMutex_);
+        stopping_ = true;
+    }
+    queueChanged_.notify_all();
+    // The block is not ready to move a sample now, nor ever again: without this call a pass that
+    // waits for readiness would wait for good.
+    scheduleBlock();
+}
+
+void EncoderWriterInput::scheduleBlock() {
     std::shared_ptr<SerialQueue> queue;
     {
         std::lock_guard lock(blockMutex_);

@@ -26,7 +26,8 @@ namespace VideoCore {
 // Samples arrive on the pass's queue and wait, up to `capacity` of them, for the input's own
 // encoder thread, so the pass keeps decoding while the encoder works; the input is ready while
 // that queue has room and its writer lets the track run ahead. Failures of the encoder thread
-// fail the writer.
+// fail the writer, and a writer that stops writing stops every input's encoder and calls the
+// pass's block once more, so that no stage waits for a track that will never move again.
 class EncoderWriterInput : public AssetWriterInput, public std::enable_shared_from_this<EncoderWriterInput> {
 public:
     // What the input needs of its writer; callable from the encoder thread.
@@ -66,6 +67,9 @@ public:
     double lastPresentationTimeSeconds() const noexcept { return lastTime_; }
     // Schedules the waiting block when the input has become ready.
     void scheduleIfReady();
+    // The writer failed or was cancelled: the encoder thread ends without encoding what is still
+    // queued, and the waiting block runs once more to find the writer's status.
+    void writerStopped();
     // Ends the track and waits until the encoder has drained; false when a packet could not be
     // written. Not on the encoder thread.
     bool finish();
@@ -81,6 +85,7 @@ private:
     void encodeQueuedFrames() noexcept;
     bool encode(AVFrame* frame);
     void queueEnd();
+    void scheduleBlock();
     void runBlock();
 
     Owner* owner_;
@@ -96,7 +101,7 @@ private:
     std::condition_variable queueChanged_;
     std::deque<ffmpeg::Frame> frames_;
     bool endQueued_ = false;  // the frames end the track
-    bool stopping_ = false;   // the writer is going away
+    bool stopping_ = false;   // the writer is going away, or no longer writes
     bool encoderDone_ = false;
     bool encoderSucceeded_ = false;
     std::thread encoderThread_;

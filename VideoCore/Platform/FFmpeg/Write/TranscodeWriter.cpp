@@ -121,11 +121,13 @@ public:
                 addMetadataMuxerOptions(&raw);
             }
             ffmpeg::Dictionary options(raw);
-            ffmpeg::check(ffmpeg::openOutputFile(context_.get(), url_));
-            raw = options.release();
-            int result = avformat_write_header(context_.get(), &raw);
-            options.reset(raw);
-            ffmpeg::check(result);
+            int result = ffmpeg::openOutputFile(context_.get(), url_);
+            if (result >= 0) {
+                raw = options.release();
+                result = avformat_write_header(context_.get(), &raw);
+                options.reset(raw);
+            }
+            if (result < 0) throw ffmpeg::outputFileError(url_, result);
         } catch (const PlatformError& error) {
             fail(error);
             closeFile();
@@ -148,16 +150,17 @@ public:
         if (status_ == Status::writing) {
             int result = av_write_trailer(context_.get());
             if (result >= 0 && context_->pb && context_->pb->error < 0) result = context_->pb->error;
-            if (result < 0) fail(ffmpeg::makeError(result));
+            if (result < 0) fail(ffmpeg::outputFileError(url_, result));
         }
         int closed = closeFile();
-        if (status_ == Status::writing && closed < 0) fail(ffmpeg::makeError(closed));
+        if (status_ == Status::writing && closed < 0) fail(ffmpeg::outputFileError(url_, closed));
         if (status_ == Status::writing) status_ = Status::completed;
     }
 
     void cancelWriting() {
         if (status_ != Status::writing) return;
         status_ = Status::cancelled;
+        stopInputs();
         std::lock_guard lock(muxMutex_);
         closeFile();
     }
@@ -186,17 +189,20 @@ public:
         if (status_ != Status::writing) return false;
         int result = av_interleaved_write_frame(context_.get(), packet);
         if (result < 0) {
-            fail(ffmpeg::makeError(result));
+            fail(ffmpeg::outputFileError(url_, result));
             return false;
         }
         return true;
     }
 
     void fail(const PlatformError& error) override {
-        std::lock_guard lock(failureMutex_);
-        if (status_ == Status::failed) return;
-        error_ = error;
-        status_ = Status::failed;
+        {
+            std::lock_guard lock(failureMutex_);
+            if (status_ == Status::failed) return;
+            error_ = error;
+            status_ = Status::failed;
+        }
+        stopInputs();
     }
 
     void readinessMayHaveChanged(const EncoderWriterInput& changed) override {
@@ -222,6 +228,12 @@ private:
         auto input = std::make_shared<EncoderWriterInput>(*this, std::move(encoder), stream, queue);
         inputs_.push_back(input);
         return input;
+    }
+
+    // A failure on one encoder thread, or a cancel on the pass's queue, must reach every stage
+    // that waits on this writer: the other encoder threads and the pass waiting for readiness.
+    void stopInputs() {
+        for (auto& input : inputs_) input->writerStopped();
     }
 
     int closeFile() {
