@@ -178,6 +178,9 @@ void MacAppState::mapJobError(const QUuid& id, const std::exception_ptr& error) 
     };
     const auto fail = [&](const std::exception& e) {
         item.status = CompressionTaskItem::Status::failed(QString::fromUtf8(e.what()));
+        // A watched file may have been taken before its writer was done; once it is finished it
+        // gets another chance.
+        if (item.isFromWatchFolder) watchFolder_->lookAgainWhenChanged(item.sourceURL);
         emit itemsChanged();
         sendJobEvent(QStringLiteral("compress_failed"), items_[index], {{QStringLiteral("error_type"), errorTypeName(e)}});
     };

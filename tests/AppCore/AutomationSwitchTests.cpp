@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QThreadPool>
+
 #include <filesystem>
 
 using namespace TamsioMac;
@@ -23,6 +26,7 @@ struct WatchRecord {
     QList<QPair<WatchSlot, bool>> starts; // slot, only screen captures
     QList<WatchSlot> stops;
     QList<QPair<WatchSlot, QUrl>> saves;
+    QList<QUrl> lookedAtAgain;
     FolderWatching::NewMedia callbacks[2];
     ClipboardHandling::DetectedMedia clipboardCallback;
     int clipboardStarts = 0;
@@ -45,6 +49,7 @@ public:
         return true;
     }
     void stopWatching(WatchSlot slot) override { record_.stops.append(slot); }
+    void lookAgainWhenChanged(const QUrl& file) override { record_.lookedAtAgain.append(file); }
 
 private:
     WatchRecord& record_;
@@ -259,6 +264,23 @@ TEST_F(AutomationSwitchTest, FoundFilesEnterTheQueueMarkedWithTheirSource) {
     const auto late = record.callbacks[1];
     state.reset();
     late(urlOf(inbox), MediaKind::video);
+}
+
+// A watched file that cannot be read may have been taken before its writer was done: the watcher
+// is asked to look at it again once it changes. A dropped file that fails is the user's to retry.
+TEST_F(AutomationSwitchTest, AWatchedFileThatFailsIsLookedAtAgain) {
+    const fs::path recording = root / "recording.mov";
+    const fs::path dropped = root / "dropped.mov";
+    for (const auto& file : {recording, dropped}) TamsioTest::writeFile(file, "the first piece of a recording");
+    record.folders[1] = urlOf(root.path());
+    state->setCustomWatchFolderEnabled(true);
+    record.callbacks[1](urlOf(recording), MediaKind::video);
+    state->enqueueURLs({urlOf(dropped)});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isProcessingQueue(); }, 60'000));
+    for (const auto& item : state->items())
+        EXPECT_EQ(item.status.statusCase(), CompressionTaskItem::Status::Case::failed) << item.fileName.toStdString();
+    EXPECT_EQ(record.lookedAtAgain, QList<QUrl>{urlOf(recording)});
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 } // namespace

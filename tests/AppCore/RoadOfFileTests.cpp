@@ -266,6 +266,26 @@ TEST_F(RoadOfFile, FilesOfAllFourKindsComeOutBesideTheirSourcesCountedCopiedAndA
     EXPECT_EQ(state->completedCount(), 5);
 }
 
+// Screen recorders on this desktop write WebM (VP9 and Opus): taken as a video, it comes out as an
+// MP4 beside it.
+TEST_F(RoadOfFile, AWebMScreenRecordingComesOutAsAnMP4) {
+    state->setShowFloatingHUD(false);
+    TamsioTest::VideoFixture fixture;
+    fixture.codec = "libvpx-vp9";
+    fixture.bitRate = "3M";
+    fixture.audioChannels = 2;
+    fixture.audioCodec = "libopus";
+    TamsioTest::makeVideo(sources / "Screencast.webm", fixture);
+    state->enqueueURLs({urlOf(sources / "Screencast.webm")});
+    ASSERT_EQ(state->items().size(), 1);
+    EXPECT_EQ(state->items().front().mediaKind, MediaKind::video);
+    ASSERT_TRUE(waitUntilIdle());
+    const auto* done = item("Screencast.webm");
+    ASSERT_EQ(done->status.statusCase(), Case::completed) << done->status.message().toStdString();
+    EXPECT_EQ(pathOf(*done->outputURL), sources / "Screencast_vesk.mp4");
+    EXPECT_EQ(done->detailBadge, QStringLiteral("H.264 \u00B7 MP4"));
+}
+
 TEST_F(RoadOfFile, IntakeExpandsFoldersSkipsHiddenAndOutputsAndCapsTheList) {
     state->setShowFloatingHUD(false);
     fs::create_directories(sources / "sub");
@@ -318,7 +338,7 @@ TEST_F(RoadOfFile, IntakeExpandsFoldersSkipsHiddenAndOutputsAndCapsTheList) {
     // The open panel offers every kind the engine reads.
     openPanel.answer = {};
     state->pickFilesInteractively();
-    for (const char* extension : {"bmp", "heif", "heic", "flac", "caf", "aac", "mov", "pdf", "webp", "m4a"})
+    for (const char* extension : {"bmp", "heif", "heic", "flac", "caf", "aac", "mov", "webm", "pdf", "webp", "m4a"})
         EXPECT_TRUE(openPanel.offered.contains(QLatin1String(extension))) << extension;
     EXPECT_EQ(state->items().size(), MacAppState::maximumItems) << "a cancelled panel changes nothing";
 }
