@@ -44,9 +44,18 @@ void MacAppState::enqueueURLs(const QList<QUrl>& urls, std::optional<DropPresetZ
         setBannerNotice(localized(u"notice.no_supported_files"));
         return;
     }
-    for (const auto& [url, kind] : expanded)
-        appendItem(url, kind, overridePreset, fromWatchFolder, fromClipboard, fromDropZone);
+    qsizetype added = 0;
+    for (const auto& [url, kind] : expanded) {
+        if (!appendItem(url, kind, overridePreset, fromWatchFolder, fromClipboard, fromDropZone)) break;
+        ++added;
+    }
+    if (added < expanded.size()) setBannerNotice(queueFullNotice(expanded.size() - added));
     startQueueIfNeeded();
+}
+
+QString MacAppState::queueFullNotice(qsizetype leftOut) {
+    return leftOut == 1 ? localized(u"notice.queue_full_one")
+                        : localizedFormat(u"notice.queue_full", QString::number(leftOut));
 }
 
 void MacAppState::enqueueFromDropZone(const QList<QUrl>& urls, DropPresetZone preset) {
@@ -79,8 +88,10 @@ QList<QPair<QUrl, MediaKind>> MacAppState::expandSupportedMediaFiles(const QList
     return found;
 }
 
-void MacAppState::appendItem(const QUrl& url, MediaKind kind, std::optional<DropPresetZone> overridePreset,
+bool MacAppState::appendItem(const QUrl& url, MediaKind kind, std::optional<DropPresetZone> overridePreset,
                              bool fromWatchFolder, bool fromClipboard, bool fromDropZone) {
+    QList<QUuid> removed;
+    if (!makeRoomForOneItem(removed)) return false;
     CompressionTaskItem item;
     item.sourceURL = url;
     item.mediaKind = kind;
@@ -101,15 +112,26 @@ void MacAppState::appendItem(const QUrl& url, MediaKind kind, std::optional<Drop
         emit thumbnailsChanged();
     });
 
-    if (items_.size() > maximumItems) {
-        QList<QUuid> removed;
-        for (qsizetype index = maximumItems; index < items_.size(); ++index) removed.append(items_[index].id);
-        items_.resize(maximumItems);
-        emit itemsChanged();
-        removeThumbnails(removed);
-        return;
-    }
     emit itemsChanged();
+    removeThumbnails(removed);
+    return true;
+}
+
+// Only finished items make room, the oldest first. Work still to do is never dropped, nor a
+// stopped item whose job is still out: its late end is still to be recorded.
+bool MacAppState::makeRoomForOneItem(QList<QUuid>& removed) {
+    if (items_.size() < maximumItems) return true;
+    for (qsizetype index = items_.size() - 1; index >= 0; --index) {
+        const CompressionTaskItem& item = items_[index];
+        const auto status = item.status.statusCase();
+        if (status == CompressionTaskItem::Status::Case::queued || status == CompressionTaskItem::Status::Case::running ||
+            (activeJob_ && activeJob_->itemId == item.id))
+            continue;
+        removed.append(item.id);
+        items_.removeAt(index);
+        return true;
+    }
+    return false;
 }
 
 void MacAppState::removeThumbnails(const QList<QUuid>& ids) {
