@@ -78,6 +78,7 @@ const QHash<QString, QString>& table() {
         {"status.bar.screen_off", "Screenshots: off"},
         {"notice.no_supported_files", "None of these files can be compressed."},
         {"notice.moved_to_trash", "Moved %1 to the Trash."},
+        {"notice.trash_failed", "The file could not be moved to the Trash. It is at %1"},
         {"notice.queue_full", "The queue is full: %1 files were not added. Add them again once some have finished."},
         {"notice.queue_full_one", "The queue is full: 1 file was not added. Add it again once some have finished."},
         {"open_panel.media_files", "Media files"},

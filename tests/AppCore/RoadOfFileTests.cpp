@@ -581,6 +581,59 @@ TEST_F(RoadOfFile, TheSourceGoesToTheTrashOnlyWhenItsResultIsSafelyPlaced) {
     EXPECT_EQ(events("result_action_used").back(), (QVariantMap{{"action", "reveal"}}));
 }
 
+// On a fresh account the data home does not exist yet: the trash is made there before the move and
+// the notice follows the file. Where no trash can be made, the file does not go astray in the
+// working folder: it stays where it was and the notice says so.
+TEST_F(RoadOfFile, TheSourceGoesIntoTheHomeTrashOrStaysWhereItWas) {
+    state->setShowFloatingHUD(false);
+    struct Restore {
+        QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        QString workingFolder = QDir::currentPath();
+        ~Restore() {
+            QDir::setCurrent(workingFolder);
+            qputenv("XDG_DATA_HOME", dataHome);
+        }
+    } restore;
+    const fs::path home = root / "home";
+    TamsioTest::writeFile(root / "plain", "a file where a folder would be");
+    const struct {
+        const char* name;
+        fs::path dataHome;
+        bool trashed;
+    } cases[] = {
+        {"fresh home", home / ".local" / "share", true},
+        {"no trash possible", root / "plain" / "share", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home);
+        fs::create_directories(home);
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(c.dataHome.string()));
+        QDir::setCurrent(QString::fromStdString(home.string()));
+        makePhoto(sources / "photo.jpg");
+        state->setItems({});
+        state->enqueueURLs({urlOf(sources / "photo.jpg")});
+        ASSERT_TRUE(waitUntilIdle());
+        const CompressionTaskItem done = *item("photo.jpg");
+        state->moveOriginalToTrash(done);
+        fs::remove(sources / "photo_vesk.jpg");
+
+        const fs::path trash = c.dataHome / "Trash";
+        EXPECT_EQ(fs::exists(trash / "files" / "photo.jpg"), c.trashed);
+        EXPECT_EQ(fs::exists(trash / "info" / "photo.jpg.trashinfo"), c.trashed);
+        EXPECT_EQ(fs::exists(sources / "photo.jpg"), !c.trashed);
+        EXPECT_FALSE(fs::exists(home / "files" / "photo.jpg")) << "nothing went into the working folder";
+        EXPECT_FALSE(fs::exists(home / "info" / "photo.jpg.trashinfo"));
+        EXPECT_EQ(item("photo.jpg")->originalMovedToTrash, c.trashed);
+        EXPECT_EQ(state->bannerNotice(), c.trashed ? localizedFormat(u"notice.moved_to_trash", "photo.jpg")
+                                                   : localizedFormat(u"notice.trash_failed",
+                                                                     QString::fromStdString((sources / "photo.jpg").string())));
+        if (!c.trashed) continue;
+        for (const auto& folder : {home / ".local", c.dataHome, trash, trash / "files"})
+            EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+    }
+}
+
 TEST(OutputPlacement, NamesFoldersAndFailures) {
     TamsioTest::TemporaryFolder root;
     const auto temporary = root / "tmp";
