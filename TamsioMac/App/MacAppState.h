@@ -267,6 +267,8 @@ private:
     bool appendItem(const QUrl& url, MediaKind kind, std::optional<DropPresetZone> overridePreset, bool fromWatchFolder,
                     bool fromClipboard, bool fromDropZone);
     bool makeRoomForOneItem(QList<QUuid>& removed);
+    bool retakeFailedWatchedItem(const QUrl& url);
+    void requestThumbnail(const QUuid& id, const QUrl& url, MediaKind kind);
     static QString queueFullNotice(qsizetype leftOut);
     void removeThumbnails(const QList<QUuid>& ids);
     // Finds the next queued item for the current loop and starts its job, or ends the loop.

@@ -25,6 +25,11 @@ QStringList openPanelExtensions() {
     return extensions;
 }
 
+std::int64_t sizeOfFile(const QUrl& url) {
+    const QFileInfo info(url.toLocalFile());
+    return info.exists() ? info.size() : 0;
+}
+
 } // namespace
 
 void MacAppState::pickFilesInteractively() {
@@ -96,25 +101,42 @@ bool MacAppState::appendItem(const QUrl& url, MediaKind kind, std::optional<Drop
     item.sourceURL = url;
     item.mediaKind = kind;
     item.fileName = url.fileName();
-    const QFileInfo info(url.toLocalFile());
-    item.originalSizeBytes = info.exists() ? info.size() : 0;
+    item.originalSizeBytes = sizeOfFile(url);
     item.overrideDropPreset = overridePreset;
     item.isFromWatchFolder = fromWatchFolder;
     item.isFromClipboard = fromClipboard;
     item.isFromDropZone = fromDropZone;
     const QUuid id = item.id;
     items_.prepend(std::move(item));
+    requestThumbnail(id, url, kind);
+    emit itemsChanged();
+    removeThumbnails(removed);
+    return true;
+}
 
+// A watched file taken again after its item failed, its writer perhaps not done then, runs again
+// as that item instead of beside a failed copy of itself.
+bool MacAppState::retakeFailedWatchedItem(const QUrl& url) {
+    const auto found = std::find_if(items_.begin(), items_.end(), [&](const CompressionTaskItem& item) {
+        return item.isFromWatchFolder && item.sourceURL == url &&
+               item.status.statusCase() == CompressionTaskItem::Status::Case::failed;
+    });
+    if (found == items_.end()) return false;
+    found->originalSizeBytes = sizeOfFile(url);
+    found->status = CompressionTaskItem::Status::queued();
+    requestThumbnail(found->id, url, found->mediaKind);
+    emit itemsChanged();
+    startQueueIfNeeded();
+    return true;
+}
+
+void MacAppState::requestThumbnail(const QUuid& id, const QUrl& url, MediaKind kind) {
     services_.thumbnails->thumbnail(url, kind, thumbnailPixelSize, this, [this, id](const QImage& thumbnail) {
         // A picture for an item that has left the list would never be removed again.
         if (thumbnail.isNull() || indexOfItem(id) < 0) return;
         thumbnails_.insert(id, thumbnail);
         emit thumbnailsChanged();
     });
-
-    emit itemsChanged();
-    removeThumbnails(removed);
-    return true;
 }
 
 // Only finished items make room, the oldest first. Work still to do is never dropped, nor a

@@ -267,19 +267,33 @@ TEST_F(AutomationSwitchTest, FoundFilesEnterTheQueueMarkedWithTheirSource) {
 }
 
 // A watched file that cannot be read may have been taken before its writer was done: the watcher
-// is asked to look at it again once it changes. A dropped file that fails is the user's to retry.
-TEST_F(AutomationSwitchTest, AWatchedFileThatFailsIsLookedAtAgain) {
+// is asked to look at it again once it changes, and when it reports the file again, the failed
+// item runs again in its place. A dropped file that fails is the user's to retry.
+TEST_F(AutomationSwitchTest, AWatchedFileThatFailsIsLookedAtAgainAndRunsAgainAsTheSameItem) {
     const fs::path recording = root / "recording.mov";
     const fs::path dropped = root / "dropped.mov";
     for (const auto& file : {recording, dropped}) TamsioTest::writeFile(file, "the first piece of a recording");
     record.folders[1] = urlOf(root.path());
     state->setCustomWatchFolderEnabled(true);
+    const auto allFailed = [&] {
+        for (const auto& item : state->items())
+            if (item.status.statusCase() != CompressionTaskItem::Status::Case::failed) return false;
+        return !state->isProcessingQueue();
+    };
     record.callbacks[1](urlOf(recording), MediaKind::video);
     state->enqueueURLs({urlOf(dropped)});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isProcessingQueue(); }, 60'000));
-    for (const auto& item : state->items())
-        EXPECT_EQ(item.status.statusCase(), CompressionTaskItem::Status::Case::failed) << item.fileName.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(allFailed, 60'000));
     EXPECT_EQ(record.lookedAtAgain, QList<QUrl>{urlOf(recording)});
+
+    TamsioTest::writeFile(recording, "the first piece of a recording, and more");
+    record.callbacks[1](urlOf(recording), MediaKind::video);
+    ASSERT_EQ(state->items().size(), 2);
+    const auto& retaken = state->items().back();
+    EXPECT_EQ(retaken.fileName, QStringLiteral("recording.mov"));
+    EXPECT_EQ(retaken.status.statusCase(), CompressionTaskItem::Status::Case::queued);
+    EXPECT_EQ(retaken.originalSizeBytes, static_cast<std::int64_t>(fs::file_size(recording)));
+    ASSERT_TRUE(QTest::qWaitFor(allFailed, 60'000));
+    EXPECT_EQ(record.lookedAtAgain, (QList<QUrl>{urlOf(recording), urlOf(recording)}));
     QThreadPool::globalInstance()->waitForDone();
 }
 
