@@ -11,7 +11,8 @@ const QHash<QString, QString>& table() {
     static const QHash<QString, QString> texts{
         // Menus and commands
         {"Tamsio", "Tamsio"},
-        {"cmd.open_media", "Open Media…"},
+        {"cmd.open_media", "Open Files…"},
+        {"cmd.open_folder", "Open Folder…"},
         {"dropzone.toggle_btn", "Show or Hide Drop Shelf"},
         {"action.try_sample_video", "Try a Sample Video"},
         {"action.try_sample_image", "Try a Sample Screenshot"},
@@ -59,7 +60,9 @@ const QHash<QString, QString>& table() {
         {"drop.title", "Drop files to compress"},
         {"drop.subtitle_v2", "Videos, images, PDFs and audio. Nothing leaves this computer."},
         {"drop.choose_files", "Choose Files…"},
-        {"drop.add_more", "Add More"},
+        {"drop.choose_folder", "Choose Folder…"},
+        {"drop.add_more", "Add Files…"},
+        {"drop.add_folder", "Add Folder…"},
         {"empty.card3.title", "Private by design"},
         {"empty.card3.desc", "Every file is compressed on this computer."},
         {"header.pin_window", "Keep Window on Top"},
@@ -97,6 +100,7 @@ const QHash<QString, QString>& table() {
         // Menu-bar popover
         {"menubar.drop_hint", "Drop files here"},
         {"menubar.drop_sub", "or click to choose"},
+        {"menubar.choose_folder", "Choose a Folder…"},
         {"menubar.open_workspace", "Open Window"},
         {"menubar.quit", "Quit"},
         {"menubar.recent", "Recent"},
