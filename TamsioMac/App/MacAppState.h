@@ -163,7 +163,9 @@ public:
     void pickFilesInteractively();
     void pickFolderInteractively();
     // Expands folders into the supported files they hold and queues one item per file, newest
-    // first, keeping at most `maximumItems`. URLs that are not local files are ignored.
+    // first, keeping at most `maximumItems`: finished items make room, the oldest first; files
+    // that find none are left out and the notice says how many. URLs that are not local files
+    // are ignored.
     void enqueueURLs(const QList<QUrl>& urls, std::optional<DropPresetZone> overridePreset = std::nullopt,
                      bool fromWatchFolder = false, bool fromClipboard = false, bool fromDropZone = false);
     // Files dropped on a zone of the floating drop shelf.
@@ -261,8 +263,13 @@ private:
     // Asks for the custom folder and saves the choice; false when the user cancelled.
     bool askForCustomWatchFolder();
     QList<QPair<QUrl, MediaKind>> expandSupportedMediaFiles(const QList<QUrl>& urls) const;
-    void appendItem(const QUrl& url, MediaKind kind, std::optional<DropPresetZone> overridePreset, bool fromWatchFolder,
+    // False when the list is full of work still to do: the file is then left out.
+    bool appendItem(const QUrl& url, MediaKind kind, std::optional<DropPresetZone> overridePreset, bool fromWatchFolder,
                     bool fromClipboard, bool fromDropZone);
+    bool makeRoomForOneItem(QList<QUuid>& removed);
+    bool retakeFailedWatchedItem(const QUrl& url);
+    void requestThumbnail(const QUuid& id, const QUrl& url, MediaKind kind);
+    static QString queueFullNotice(qsizetype leftOut);
     void removeThumbnails(const QList<QUuid>& ids);
     // Finds the next queued item for the current loop and starts its job, or ends the loop.
     void advanceQueue();

@@ -5,13 +5,72 @@
 #include "TamsioMac/App/PathContainment.h"
 #include "TamsioMac/Models/AppStrings.h"
 #include "TamsioMac/Models/RawValueText.h"
+#include "VideoCore/Platform/System/FileMove.h"
 #include "VideoCore/Platform/System/TemporaryFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
 
 namespace TamsioMac {
+
+namespace {
+
+// Makes `folder` and whatever is missing above it, private to the user as the XDG base directory
+// rules ask of new folders in the data home.
+void makePrivateFolders(const QString& folder) {
+    if (folder.isEmpty() || QFileInfo(folder).isDir()) return;
+    makePrivateFolders(QFileInfo(folder).path());
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+}
+
+// The home trash is made before the first move into it, as the freedesktop trash rules ask of a
+// program that trashes: without its data home, Qt 6.4 writes "files" and "info" into the working
+// folder instead and still reports success.
+void prepareHomeTrash() {
+    const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Trash");
+    makePrivateFolders(trash + QStringLiteral("/files"));
+    makePrivateFolders(trash + QStringLiteral("/info"));
+}
+
+// Whether `trashed` is where a trash keeps a file: "<trash>/files/<name>" beside its
+// "<trash>/info/<name>.trashinfo".
+bool liesInATrash(const QString& trashed) {
+    const QFileInfo file(trashed);
+    if (!file.isAbsolute() || !file.exists() || file.dir().dirName() != QLatin1String("files")) return false;
+    QDir trash = file.dir();
+    return trash.cdUp() &&
+           QFileInfo::exists(trash.filePath(QStringLiteral("info/") + file.fileName() + QStringLiteral(".trashinfo")));
+}
+
+// Moves `path` to the trash, true only once it is there. A file that went anywhere else is put
+// back where it was; `error` then says where the file is.
+bool moveToTrash(const QString& path, QString& error) {
+    prepareHomeTrash();
+    QFile file(path);
+    if (!file.moveToTrash()) {
+        error = file.errorString();
+        return false;
+    }
+    // Qt names the place relative to the working folder when it went astray.
+    const QFileInfo trashed(file.fileName());
+    if (liesInATrash(trashed.filePath()) && !QFileInfo::exists(path)) return true;
+    QString location = trashed.absoluteFilePath();
+    if (VideoCore::moveFileWithoutReplacing(filePath(QUrl::fromLocalFile(location)), filePath(QUrl::fromLocalFile(path))) ==
+        VideoCore::MoveOutcome::moved) {
+        QFile::remove(trashed.absoluteDir().filePath(QStringLiteral("../info/") + trashed.fileName() +
+                                                     QStringLiteral(".trashinfo")));
+        location = path;
+    }
+    error = localizedFormat(u"notice.trash_failed", location);
+    return false;
+}
+
+} // namespace
 
 void MacAppState::reprocessItem(const CompressionTaskItem& item, const QuickReprocessAction& action, bool fromHUD) {
     if (indexOfItem(item.id) < 0) return;
@@ -76,9 +135,9 @@ void MacAppState::moveOriginalToTrash(const CompressionTaskItem& item) {
         setBannerNotice(localizedFormat(u"notice.trash_needs_output", item.fileName));
         return;
     }
-    QFile source(item.sourceURL.toLocalFile());
-    if (!source.moveToTrash()) {
-        setBannerNotice(source.errorString());
+    QString error;
+    if (!moveToTrash(item.sourceURL.toLocalFile(), error)) {
+        setBannerNotice(error);
         return;
     }
     if (const qsizetype index = indexOfItem(item.id); index >= 0) {

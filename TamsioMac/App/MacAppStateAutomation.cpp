@@ -63,7 +63,8 @@ void MacAppState::runFiveSecondPreview(const CompressionTaskItem& item) {
 std::function<void(const QUrl&, MediaKind)> MacAppState::newMediaCallback(bool fromClipboard) {
     // The kind found by the service is not passed on: intake finds it again from the name.
     return [state = QPointer<MacAppState>(this), fromClipboard](const QUrl& url, MediaKind) {
-        if (state) state->enqueueURLs({url}, std::nullopt, !fromClipboard, fromClipboard, false);
+        if (!state || (!fromClipboard && state->retakeFailedWatchedItem(url))) return;
+        state->enqueueURLs({url}, std::nullopt, !fromClipboard, fromClipboard, false);
     };
 }
 

@@ -25,6 +25,11 @@ QStringList openPanelExtensions() {
     return extensions;
 }
 
+std::int64_t sizeOfFile(const QUrl& url) {
+    const QFileInfo info(url.toLocalFile());
+    return info.exists() ? info.size() : 0;
+}
+
 } // namespace
 
 void MacAppState::pickFilesInteractively() {
@@ -44,9 +49,18 @@ void MacAppState::enqueueURLs(const QList<QUrl>& urls, std::optional<DropPresetZ
         setBannerNotice(localized(u"notice.no_supported_files"));
         return;
     }
-    for (const auto& [url, kind] : expanded)
-        appendItem(url, kind, overridePreset, fromWatchFolder, fromClipboard, fromDropZone);
+    qsizetype added = 0;
+    for (const auto& [url, kind] : expanded) {
+        if (!appendItem(url, kind, overridePreset, fromWatchFolder, fromClipboard, fromDropZone)) break;
+        ++added;
+    }
+    if (added < expanded.size()) setBannerNotice(queueFullNotice(expanded.size() - added));
     startQueueIfNeeded();
+}
+
+QString MacAppState::queueFullNotice(qsizetype leftOut) {
+    return leftOut == 1 ? localized(u"notice.queue_full_one")
+                        : localizedFormat(u"notice.queue_full", QString::number(leftOut));
 }
 
 void MacAppState::enqueueFromDropZone(const QList<QUrl>& urls, DropPresetZone preset) {
@@ -79,37 +93,67 @@ QList<QPair<QUrl, MediaKind>> MacAppState::expandSupportedMediaFiles(const QList
     return found;
 }
 
-void MacAppState::appendItem(const QUrl& url, MediaKind kind, std::optional<DropPresetZone> overridePreset,
+bool MacAppState::appendItem(const QUrl& url, MediaKind kind, std::optional<DropPresetZone> overridePreset,
                              bool fromWatchFolder, bool fromClipboard, bool fromDropZone) {
+    QList<QUuid> removed;
+    if (!makeRoomForOneItem(removed)) return false;
     CompressionTaskItem item;
     item.sourceURL = url;
     item.mediaKind = kind;
     item.fileName = url.fileName();
-    const QFileInfo info(url.toLocalFile());
-    item.originalSizeBytes = info.exists() ? info.size() : 0;
+    item.originalSizeBytes = sizeOfFile(url);
     item.overrideDropPreset = overridePreset;
     item.isFromWatchFolder = fromWatchFolder;
     item.isFromClipboard = fromClipboard;
     item.isFromDropZone = fromDropZone;
     const QUuid id = item.id;
     items_.prepend(std::move(item));
+    requestThumbnail(id, url, kind);
+    emit itemsChanged();
+    removeThumbnails(removed);
+    return true;
+}
 
+// A watched file taken again after its item failed, its writer perhaps not done then, runs again
+// as that item instead of beside a failed copy of itself.
+bool MacAppState::retakeFailedWatchedItem(const QUrl& url) {
+    const auto found = std::find_if(items_.begin(), items_.end(), [&](const CompressionTaskItem& item) {
+        return item.isFromWatchFolder && item.sourceURL == url &&
+               item.status.statusCase() == CompressionTaskItem::Status::Case::failed;
+    });
+    if (found == items_.end()) return false;
+    found->originalSizeBytes = sizeOfFile(url);
+    found->status = CompressionTaskItem::Status::queued();
+    requestThumbnail(found->id, url, found->mediaKind);
+    emit itemsChanged();
+    startQueueIfNeeded();
+    return true;
+}
+
+void MacAppState::requestThumbnail(const QUuid& id, const QUrl& url, MediaKind kind) {
     services_.thumbnails->thumbnail(url, kind, thumbnailPixelSize, this, [this, id](const QImage& thumbnail) {
         // A picture for an item that has left the list would never be removed again.
         if (thumbnail.isNull() || indexOfItem(id) < 0) return;
         thumbnails_.insert(id, thumbnail);
         emit thumbnailsChanged();
     });
+}
 
-    if (items_.size() > maximumItems) {
-        QList<QUuid> removed;
-        for (qsizetype index = maximumItems; index < items_.size(); ++index) removed.append(items_[index].id);
-        items_.resize(maximumItems);
-        emit itemsChanged();
-        removeThumbnails(removed);
-        return;
+// Only finished items make room, the oldest first. Work still to do is never dropped, nor a
+// stopped item whose job is still out: its late end is still to be recorded.
+bool MacAppState::makeRoomForOneItem(QList<QUuid>& removed) {
+    if (items_.size() < maximumItems) return true;
+    for (qsizetype index = items_.size() - 1; index >= 0; --index) {
+        const CompressionTaskItem& item = items_[index];
+        const auto status = item.status.statusCase();
+        if (status == CompressionTaskItem::Status::Case::queued || status == CompressionTaskItem::Status::Case::running ||
+            (activeJob_ && activeJob_->itemId == item.id))
+            continue;
+        removed.append(item.id);
+        items_.removeAt(index);
+        return true;
     }
-    emit itemsChanged();
+    return false;
 }
 
 void MacAppState::removeThumbnails(const QList<QUuid>& ids) {

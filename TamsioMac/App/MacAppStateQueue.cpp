@@ -114,7 +114,6 @@ void MacAppState::processItem(const QUuid& id) {
             JobResult result{id, run, std::nullopt, {}, nullptr};
             try {
                 auto outcome = runPreparedJob(*job, engines, onProgress, cancellation);
-                // An output is placed even when its item has gone meanwhile: it is the user's file.
                 result.placed = persistOutput(outcome.output, job->source, folders);
                 result.outcome = std::move(outcome);
             } catch (...) {
@@ -137,20 +136,23 @@ void MacAppState::finishJob(const JobResult& result) {
     if (activeJob_ && activeJob_->run == result.run) activeJob_.reset();
     // A stopped run ends late. When its item was queued again meanwhile (re-run all), the end
     // belongs to a run that is no longer the item's: recording it would overwrite the queued
-    // status and the new run would never happen. Its output is placed all the same.
+    // status and the new run would never happen. Nor is the end of an item that has left the list
+    // (cleared after a stop) recorded.
     const qsizetype index = indexOfItem(result.id);
-    const bool queuedAgain =
-        index >= 0 && items_[index].status.statusCase() == CompressionTaskItem::Status::Case::queued;
-    if (result.outcome) {
+    const bool recordable =
+        index >= 0 && items_[index].status.statusCase() != CompressionTaskItem::Status::Case::queued;
+    if (result.outcome && !recordable) {
+        // No card would ever show this output: left in place it would be a stray "_vesk" file.
+        std::error_code ignored;
+        std::filesystem::remove(result.placed.location, ignored);
+    } else if (result.outcome) {
         const auto& outcome = *result.outcome;
         if (result.placed.stayedInTemporaryFolder)
             setBannerNotice(localizedFormat(u"notice.output_not_moved",
                                             QFile::decodeName(QByteArray::fromStdString(result.placed.location.string()))));
-        if (!queuedAgain)
-            updateCompletedItem(result.id, fileURL(result.placed.location), outcome.compressedBytes,
-                                outcome.elapsedSeconds, outcome.badge, outcome.appliedAction, outcome.hadGPS,
-                                outcome.strippedGPS);
-    } else if (!queuedAgain) {
+        updateCompletedItem(result.id, fileURL(result.placed.location), outcome.compressedBytes, outcome.elapsedSeconds,
+                            outcome.badge, outcome.appliedAction, outcome.hadGPS, outcome.strippedGPS);
+    } else if (recordable) {
         mapJobError(result.id, result.error);
     }
     if (const auto pending = pendingQuickActions_.find(result.id); pending != pendingQuickActions_.end()) {
@@ -178,6 +180,9 @@ void MacAppState::mapJobError(const QUuid& id, const std::exception_ptr& error) 
     };
     const auto fail = [&](const std::exception& e) {
         item.status = CompressionTaskItem::Status::failed(QString::fromUtf8(e.what()));
+        // A watched file may have been taken before its writer was done; once it is finished it
+        // gets another chance.
+        if (item.isFromWatchFolder) watchFolder_->lookAgainWhenChanged(item.sourceURL);
         emit itemsChanged();
         sendJobEvent(QStringLiteral("compress_failed"), items_[index], {{QStringLiteral("error_type"), errorTypeName(e)}});
     };

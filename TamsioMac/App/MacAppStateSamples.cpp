@@ -92,8 +92,14 @@ void MacAppState::finishSampleDemo(MediaKind kind, const std::optional<std::file
                                    const std::optional<QString>& notice) {
     if (notice) setBannerNotice(*notice);
     if (file) {
-        appendItem(urlOfPath(*file), kind, std::nullopt, false, false, false);
-        startQueueIfNeeded();
+        if (appendItem(urlOfPath(*file), kind, std::nullopt, false, false, false)) {
+            startQueueIfNeeded();
+        } else {
+            // Made for this demo alone: nothing else would ever remove it.
+            std::error_code ignored;
+            std::filesystem::remove(*file, ignored);
+            setBannerNotice(queueFullNotice(1));
+        }
     }
     setIsGeneratingSample(false);
 }

@@ -11,7 +11,8 @@ const QHash<QString, QString>& table() {
     static const QHash<QString, QString> texts{
         // Menus and commands
         {"Tamsio", "Tamsio"},
-        {"cmd.open_media", "Open Media…"},
+        {"cmd.open_media", "Open Files…"},
+        {"cmd.open_folder", "Open Folder…"},
         {"dropzone.toggle_btn", "Show or Hide Drop Shelf"},
         {"action.try_sample_video", "Try a Sample Video"},
         {"action.try_sample_image", "Try a Sample Screenshot"},
@@ -59,7 +60,9 @@ const QHash<QString, QString>& table() {
         {"drop.title", "Drop files to compress"},
         {"drop.subtitle_v2", "Videos, images, PDFs and audio. Nothing leaves this computer."},
         {"drop.choose_files", "Choose Files…"},
-        {"drop.add_more", "Add More"},
+        {"drop.choose_folder", "Choose Folder…"},
+        {"drop.add_more", "Add Files…"},
+        {"drop.add_folder", "Add Folder…"},
         {"empty.card3.title", "Private by design"},
         {"empty.card3.desc", "Every file is compressed on this computer."},
         {"header.pin_window", "Keep Window on Top"},
@@ -78,6 +81,9 @@ const QHash<QString, QString>& table() {
         {"status.bar.screen_off", "Screenshots: off"},
         {"notice.no_supported_files", "None of these files can be compressed."},
         {"notice.moved_to_trash", "Moved %1 to the Trash."},
+        {"notice.trash_failed", "The file could not be moved to the Trash. It is at %1"},
+        {"notice.queue_full", "The queue is full: %1 files were not added. Add them again once some have finished."},
+        {"notice.queue_full_one", "The queue is full: 1 file was not added. Add it again once some have finished."},
         {"open_panel.media_files", "Media files"},
         {"open_panel.choose_files", "Choose Files to Compress"},
         {"open_panel.choose_folder", "Choose a Folder to Compress"},
@@ -94,6 +100,7 @@ const QHash<QString, QString>& table() {
         // Menu-bar popover
         {"menubar.drop_hint", "Drop files here"},
         {"menubar.drop_sub", "or click to choose"},
+        {"menubar.choose_folder", "Choose a Folder…"},
         {"menubar.open_workspace", "Open Window"},
         {"menubar.quit", "Quit"},
         {"menubar.recent", "Recent"},

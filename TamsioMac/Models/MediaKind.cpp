@@ -18,7 +18,8 @@ QSet<QString> textSet(const Set& extensions) {
 } // namespace
 
 const QSet<QString>& supportedVideoExtensions() {
-    static const QSet<QString> set{"mov", "mp4", "m4v", "qt", "3gp"};
+    // WebM too: the desktop's screen recorders write it.
+    static const QSet<QString> set{"mov", "mp4", "m4v", "qt", "3gp", "webm"};
     return set;
 }
 

@@ -23,7 +23,8 @@ public:
     // The slot's folder, none when the user has chosen none and none was saved.
     virtual std::optional<QUrl> folderURL(WatchSlot slot) const = 0;
     // Where the desktop saves screenshots: the first folder of Pictures/Screenshots and Pictures
-    // that exists, else the Desktop folder (whether or not it exists).
+    // that exists, else the Desktop folder (whether or not it exists). The screen-capture watch
+    // covers the desktop's screen recordings folder as well (FolderWatcher).
     virtual QUrl detectMacOSScreenshotsFolder() const = 0;
     // Makes `url` the slot's folder and remembers it across launches; a running watch carries on
     // with the folder it started on until it is started again.
@@ -34,6 +35,10 @@ public:
     virtual bool startWatching(WatchSlot slot, bool onlyScreenCapturePatterns, NewMedia onNewMedia) = 0;
     // Stops the watch; a file still being checked is not reported.
     virtual void stopWatching(WatchSlot slot) = 0;
+    // A reported file whose compression failed, perhaps because its writer was not done with it
+    // yet: it is reported again once it has changed since its report and is stable again. One that
+    // never changes is not reported again. Files of no running watch are ignored.
+    virtual void lookAgainWhenChanged(const QUrl& /*file*/) {}
 };
 
 } // namespace TamsioMac

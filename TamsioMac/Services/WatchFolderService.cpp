@@ -17,14 +17,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 namespace TamsioMac {
 
 namespace {
 
 // Changes to the folder's list of names, and the folder's own move. File contents are not
-// watched: a recording's every write would wake us.
+// watched: a recording's every write would wake us. A close after writing only says that a file
+// may have changed: a writer that writes in pieces closes after each one.
 constexpr std::uint32_t entryEvents = IN_CREATE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_MOVE_SELF;
+constexpr std::uint32_t contentEvents = IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO;
 
 // Names that are never taken: hidden files, our own outputs, files still being downloaded.
 bool isExcludedName(const QString& name) {
@@ -46,6 +49,16 @@ bool forEachVisibleName(const QString& folder, Visit&& visit) {
     return true;
 }
 
+bool sameFolder(const QString& first, const QString& second) {
+    const QString canonicalFirst = QFileInfo(first).canonicalFilePath();
+    if (!canonicalFirst.isEmpty()) return canonicalFirst == QFileInfo(second).canonicalFilePath();
+    return QDir::cleanPath(first) == QDir::cleanPath(second);
+}
+
+std::int64_t modifiedNanoseconds(const struct stat& status) {
+    return static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+}
+
 } // namespace
 
 struct FolderWatcher::StabilityCheck {
@@ -53,8 +66,6 @@ struct FolderWatcher::StabilityCheck {
     std::int64_t lastSize = -1;
     int firstSeenAtPoll = 0;
     int polls = 0;
-    // The size when its writer last closed the file, until the size moves on from it.
-    std::optional<std::int64_t> sizeWhenClosed;
 };
 
 FolderWatcher::FolderWatcher(WatchSlot slot, DelayScheduler& scheduler, QObject* parent)
@@ -84,6 +95,11 @@ QUrl FolderWatcher::detectMacOSScreenshotsFolder() const {
     return QUrl::fromLocalFile(desktop);
 }
 
+QString FolderWatcher::screenRecordingsFolder() const {
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    return videos.isEmpty() ? QString() : QDir::cleanPath(videos + QStringLiteral("/Screencasts"));
+}
+
 void FolderWatcher::saveFolder(const QUrl& url) {
     folderURL_ = url;
     auto preferences = openPreferences();
@@ -106,26 +122,81 @@ bool FolderWatcher::startWatching(bool onlyScreenCapturePatterns, FolderWatching
     stopWatching();
     if (!folderURL_) return false;
     const QString folder = QDir::cleanPath(folderURL_->toLocalFile());
-    const int descriptor = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (descriptor < 0) return false;
-    if (::inotify_add_watch(descriptor, QFile::encodeName(folder).constData(), entryEvents | IN_CLOSE_WRITE | IN_ONLYDIR) <
-        0) {
-        ::close(descriptor);
+    fileDescriptor_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fileDescriptor_ < 0 || !addFolder(folder)) {
+        stopWatching();
         return false;
     }
-    fileDescriptor_ = descriptor;
+    if (slot_ == WatchSlot::screenCaptures) coverScreenRecordings(folder);
     onNewMedia_ = std::move(onNewMedia);
-    watchedFolder_ = folder;
     onlyScreenCapturePatterns_ = onlyScreenCapturePatterns;
-    // Taken after the watch is in place, so a file that lands in between is either here or told.
-    knownFiles_ = snapshotFilenames(folder);
-    source_ = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+    // Taken after the watches are in place, so a file that lands in between is either here or told.
+    knownFiles_.clear();
+    for (const auto& [watch, covered] : watchedFolders_) knownFiles_.unite(snapshotPaths(covered));
+    source_ = new QSocketNotifier(fileDescriptor_, QSocketNotifier::Read, this);
     connect(source_, &QSocketNotifier::activated, this, &FolderWatcher::processPendingEvents);
     return true;
 }
 
+bool FolderWatcher::addFolder(const QString& folder) {
+    const int watch = ::inotify_add_watch(fileDescriptor_, QFile::encodeName(folder).constData(),
+                                          entryEvents | contentEvents | IN_ONLYDIR);
+    if (watch < 0) return false;
+    watchedFolders_[watch] = folder;
+    return true;
+}
+
+// The recorder's folder may not exist yet: its parent is then watched until it appears. A parent
+// that is a covered folder already has its own watch, whose events are kept (IN_MASK_ADD).
+void FolderWatcher::coverScreenRecordings(const QString& mainFolder) {
+    const QString recordings = screenRecordingsFolder();
+    if (recordings.isEmpty() || sameFolder(recordings, mainFolder)) return;
+    if (!QFileInfo(recordings).isDir()) {
+        const QString parent = QFileInfo(recordings).path();
+        const int watch = ::inotify_add_watch(fileDescriptor_, QFile::encodeName(parent).constData(),
+                                              IN_CREATE | IN_MOVED_TO | IN_ONLYDIR | IN_MASK_ADD);
+        if (watch < 0) return;
+        const bool ownWatch = !watchedFolders_.count(watch);
+        // Made between the look above and the watch, no event tells of it: it counts as there at the start.
+        if (!QFileInfo(recordings).isDir()) {
+            awaitedFolder_ = recordings;
+            awaitedParent_ = parent;
+            if (ownWatch) awaitingWatch_ = watch;
+            return;
+        }
+        if (ownWatch) ::inotify_rm_watch(fileDescriptor_, watch);
+    }
+    addFolder(recordings);
+}
+
+// Everything in a folder that has just appeared is new.
+void FolderWatcher::coverAwaitedFolder() {
+    const QString folder = std::exchange(awaitedFolder_, QString());
+    awaitedParent_.clear();
+    if (awaitingWatch_ >= 0) ::inotify_rm_watch(fileDescriptor_, std::exchange(awaitingWatch_, -1));
+    if (addFolder(folder)) scanForNewFiles(folder, onlyScreenCapturePatterns_);
+}
+
+void FolderWatcher::lookAgainWhenChanged(const QString& path) {
+    const auto reported = reportedFiles_.find(path);
+    if (!isWatching() || reported == reportedFiles_.end()) return;
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    // Changed between its report and now: its writer may be done already, and no event will come.
+    if (status.st_size != reported->second.size || modifiedNanoseconds(status) != reported->second.modifiedNanoseconds)
+        scheduleWhenStable(path, reported->second.kind);
+    else
+        lookAgain_.insert(path);
+}
+
 void FolderWatcher::stopWatching() {
     pendingStabilityChecks_.clear();
+    lookAgain_.clear();
+    reportedFiles_.clear();
+    watchedFolders_.clear();
+    awaitedFolder_.clear();
+    awaitedParent_.clear();
+    awaitingWatch_ = -1;
     if (source_) {
         // Possibly called from within its own signal: let it go once that has returned.
         source_->setEnabled(false);
@@ -138,8 +209,9 @@ void FolderWatcher::stopWatching() {
 
 void FolderWatcher::processPendingEvents() {
     if (fileDescriptor_ < 0) return;
-    bool listChanged = false;
-    QStringList closed;
+    QSet<QString> changedFolders;
+    QStringList changedFiles;
+    bool awaitedAppeared = false;
     alignas(inotify_event) char buffer[16 * 1024];
     for (;;) {
         const ssize_t length = ::read(fileDescriptor_, buffer, sizeof buffer);
@@ -147,29 +219,51 @@ void FolderWatcher::processPendingEvents() {
         for (ssize_t offset = 0; offset < length;) {
             const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
             offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-            // An overflowed queue lost names: a scan finds them again.
-            if (event->mask & (entryEvents | IN_Q_OVERFLOW)) listChanged = true;
-            if ((event->mask & IN_CLOSE_WRITE) && event->len > 0) closed.append(QFile::decodeName(event->name));
+            // An overflowed queue lost names: a scan of every folder finds them again.
+            if (event->mask & IN_Q_OVERFLOW) {
+                for (const auto& [watch, folder] : watchedFolders_) changedFolders.insert(folder);
+                awaitedAppeared |= !awaitedFolder_.isEmpty() && QFileInfo(awaitedFolder_).isDir();
+                continue;
+            }
+            const auto covered = watchedFolders_.find(event->wd);
+            const QString folder = covered != watchedFolders_.end() ? covered->second
+                                   : event->wd == awaitingWatch_   ? awaitedParent_
+                                                                   : QString();
+            if (folder.isEmpty() || event->len == 0) {
+                if (covered != watchedFolders_.end() && (event->mask & entryEvents)) changedFolders.insert(folder);
+                continue;
+            }
+            const QString path = folder + QLatin1Char('/') + QFile::decodeName(event->name);
+            if ((event->mask & IN_ISDIR) && (event->mask & (IN_CREATE | IN_MOVED_TO)) && !awaitedFolder_.isEmpty() &&
+                sameFolder(path, awaitedFolder_))
+                awaitedAppeared = true;
+            if (covered == watchedFolders_.end()) continue;
+            if (event->mask & entryEvents) changedFolders.insert(folder);
+            if (event->mask & contentEvents) changedFiles.append(path);
         }
     }
-    // The scan first: a file made and closed within one batch is then already being checked.
-    if (listChanged) scanForNewFiles(watchedFolder_, onlyScreenCapturePatterns_);
-    for (const QString& name : closed) writerClosed(watchedFolder_ + QLatin1Char('/') + name);
+    if (awaitedAppeared) coverAwaitedFolder();
+    for (const QString& folder : changedFolders) scanForNewFiles(folder, onlyScreenCapturePatterns_);
+    for (const QString& path : changedFiles) {
+        const auto reported = reportedFiles_.find(path);
+        if (reported != reportedFiles_.end() && lookAgain_.remove(path)) scheduleWhenStable(path, reported->second.kind);
+    }
 }
 
-QSet<QString> FolderWatcher::snapshotFilenames(const QString& folder) {
-    QSet<QString> names;
-    forEachVisibleName(folder, [&](int, const char* name) { names.insert(QFile::decodeName(name)); });
-    return names;
+QSet<QString> FolderWatcher::snapshotPaths(const QString& folder) {
+    QSet<QString> paths;
+    forEachVisibleName(folder,
+                       [&](int, const char* name) { paths.insert(folder + QLatin1Char('/') + QFile::decodeName(name)); });
+    return paths;
 }
 
 void FolderWatcher::scanForNewFiles(const QString& folder, bool onlyScreenCapturePatterns) {
     forEachVisibleName(folder, [&](int listing, const char* rawName) {
         const QString name = QFile::decodeName(rawName);
-        if (knownFiles_.contains(name)) return;
-        knownFiles_.insert(name);
-        if (isExcludedName(name)) return;
         const QString path = folder + QLatin1Char('/') + name;
+        if (knownFiles_.contains(path)) return;
+        knownFiles_.insert(path);
+        if (isExcludedName(name)) return;
         const std::optional<MediaKind> kind = detectMediaKind(QUrl::fromLocalFile(path));
         if (!kind) return;
         if (onlyScreenCapturePatterns && (*kind == MediaKind::pdf || *kind == MediaKind::audio)) return;
@@ -195,9 +289,9 @@ void FolderWatcher::schedulePoll(const QString& path, const std::shared_ptr<Stab
     });
 }
 
-// A file is reported once the same positive size has been read on three polls in a row, or once
-// its writer has closed it and its size has not moved since. One that keeps changing is polled
-// for as long as it changes: a long recording is never taken while it is still being written.
+// A file is reported once the same positive size has been read on three polls in a row, whether
+// or not its writer has closed it meanwhile. One that keeps changing is polled for as long as it
+// changes: a long recording is never taken while it is still being written.
 void FolderWatcher::pollStability(const QString& path, const std::shared_ptr<StabilityCheck>& check) {
     const auto entry = pendingStabilityChecks_.find(path);
     if (entry == pendingStabilityChecks_.end() || entry->second != check) return;
@@ -217,31 +311,18 @@ void FolderWatcher::pollStability(const QString& path, const std::shared_ptr<Sta
     }
 
     bool stable = false;
-    if (check->sizeWhenClosed && size > 0 && size == *check->sizeWhenClosed) {
-        stable = true;
+    if (size > 0 && size == check->lastSize) {
+        stable = poll == check->firstSeenAtPoll + stablePolls - 1;
     } else {
-        // Written to again since it was closed, or emptied: back to watching the size.
-        check->sizeWhenClosed.reset();
-        if (size > 0 && size == check->lastSize) {
-            stable = poll == check->firstSeenAtPoll + stablePolls - 1;
-        } else {
-            check->lastSize = size;
-            check->firstSeenAtPoll = poll;
-        }
+        check->lastSize = size;
+        check->firstSeenAtPoll = poll;
     }
     if (!stable) return schedulePoll(path, check);
     pendingStabilityChecks_.erase(entry);
+    reportedFiles_[path] = ReportedFile{check->kind, size, modifiedNanoseconds(status)};
     // A copy: the callback may stop or restart this watcher.
     const FolderWatching::NewMedia report = onNewMedia_;
     if (report) report(QUrl::fromLocalFile(path), check->kind);
-}
-
-void FolderWatcher::writerClosed(const QString& path) {
-    const auto entry = pendingStabilityChecks_.find(path);
-    if (entry == pendingStabilityChecks_.end()) return;
-    struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode))
-        entry->second->sizeWhenClosed = status.st_size;
 }
 
 WatchFolderService::WatchFolderService(DelayScheduler& scheduler)

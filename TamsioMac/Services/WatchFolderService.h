@@ -17,9 +17,10 @@ class QSocketNotifier;
 
 namespace TamsioMac {
 
-// One watched folder. The kernel's inotify queue tells of names that appear in the folder and of
-// files whose writer closed them; each new media file is then polled every 0.65 s on the
-// scheduler until its writer is done with it, and only then reported.
+// One watched folder. The kernel's inotify queue tells of names that appear in the folder; each
+// new media file is then polled every 0.65 s on the scheduler until its size has held for three
+// polls, and only then reported. The screen-capture watcher covers the desktop's screen
+// recordings folder too.
 class FolderWatcher final : public QObject {
     Q_OBJECT
 public:
@@ -40,10 +41,15 @@ public:
     std::size_t pendingCount() const { return pendingStabilityChecks_.size(); }
 
     QUrl detectMacOSScreenshotsFolder() const;
+    // Where the desktop's screen recorder saves (GNOME): Screencasts in the XDG Videos folder. The
+    // recorder makes it at its first recording, so it is covered even before it exists.
+    QString screenRecordingsFolder() const;
     void saveFolder(const QUrl& url);
     void restoreSavedFolder();
     bool startWatching(bool onlyScreenCapturePatterns, FolderWatching::NewMedia onNewMedia);
     void stopWatching();
+    // See FolderWatching::lookAgainWhenChanged; `path` is the reported file's full path.
+    void lookAgainWhenChanged(const QString& path);
 
     // Takes in whatever the kernel has queued for the folder. The event loop calls it when the
     // queue becomes readable; tests call it to take the events in at a moment of their choosing.
@@ -56,25 +62,42 @@ public:
 
 private:
     struct StabilityCheck;
+    // What a file was when it was reported: a later look tells whether it has changed since.
+    struct ReportedFile {
+        MediaKind kind;
+        std::int64_t size = 0;
+        std::int64_t modifiedNanoseconds = 0;
+    };
 
+    bool addFolder(const QString& folder);
+    void coverScreenRecordings(const QString& mainFolder);
+    void coverAwaitedFolder();
     void scanForNewFiles(const QString& folder, bool onlyScreenCapturePatterns);
     void scheduleWhenStable(const QString& path, MediaKind kind);
     void schedulePoll(const QString& path, const std::shared_ptr<StabilityCheck>& check);
     void pollStability(const QString& path, const std::shared_ptr<StabilityCheck>& check);
-    void writerClosed(const QString& path);
-    static QSet<QString> snapshotFilenames(const QString& folder);
+    static QSet<QString> snapshotPaths(const QString& folder);
 
     const WatchSlot slot_;
     DelayScheduler& scheduler_;
     int fileDescriptor_ = -1;
     QSocketNotifier* source_ = nullptr;
+    // Full paths of the files already seen in the covered folders.
     QSet<QString> knownFiles_;
     std::map<QString, std::shared_ptr<StabilityCheck>> pendingStabilityChecks_;
     FolderWatching::NewMedia onNewMedia_;
     std::optional<QUrl> folderURL_;
-    // The folder and pattern flag of the running watch, as they were when it started.
-    QString watchedFolder_;
+    // The folders the running watch covers, by inotify watch descriptor, and its pattern flag.
+    std::map<int, QString> watchedFolders_;
     bool onlyScreenCapturePatterns_ = false;
+    // A folder to cover once it appears, and the watch on its parent that waits for it (-1: the
+    // parent is a covered folder itself, or there is nothing to wait for).
+    QString awaitedFolder_;
+    QString awaitedParent_;
+    int awaitingWatch_ = -1;
+    // Files reported by the running watch, and those of them to look at again when they change.
+    std::map<QString, ReportedFile> reportedFiles_;
+    QSet<QString> lookAgain_;
 };
 
 // The app's two watchers, made once by the state and kept for the whole run.
@@ -94,6 +117,10 @@ public:
         return watcher(slot).startWatching(onlyScreenCapturePatterns, std::move(onNewMedia));
     }
     void stopWatching(WatchSlot slot) override { watcher(slot).stopWatching(); }
+    void lookAgainWhenChanged(const QUrl& file) override {
+        screenCaptures_.lookAgainWhenChanged(file.toLocalFile());
+        customFolder_.lookAgainWhenChanged(file.toLocalFile());
+    }
 
 private:
     FolderWatcher screenCaptures_;

@@ -3,9 +3,17 @@
 #include "TamsioMac/Models/AppStrings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 
 namespace TamsioMac {
+
+namespace {
+
+// The working folder of an app started from a launcher is arbitrary; people look from home.
+QUrl homeFolder() { return QUrl::fromLocalFile(QDir::homePath()); }
+
+} // namespace
 
 QWidget* FileDialogOpenPanel::dialogParent() const {
     // Floating panels and the popover close or hide, so they cannot hold a dialog.
@@ -22,12 +30,12 @@ QList<QUrl> FileDialogOpenPanel::chooseFiles(const QStringList& extensions) {
         patterns << QStringLiteral("*.") + extension << QStringLiteral("*.") + extension.toUpper();
     const QString filter = localized(u"open_panel.media_files") + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
                            QLatin1Char(')');
-    return QFileDialog::getOpenFileUrls(dialogParent(), localized(u"open_panel.choose_files"), QUrl(), filter, nullptr,
+    return QFileDialog::getOpenFileUrls(dialogParent(), localized(u"open_panel.choose_files"), homeFolder(), filter, nullptr,
                                         QFileDialog::Options(), {QStringLiteral("file")});
 }
 
 QList<QUrl> FileDialogOpenPanel::chooseFolder() {
-    const QUrl folder = QFileDialog::getExistingDirectoryUrl(dialogParent(), localized(u"open_panel.choose_folder"), QUrl(),
+    const QUrl folder = QFileDialog::getExistingDirectoryUrl(dialogParent(), localized(u"open_panel.choose_folder"), homeFolder(),
                                                              QFileDialog::ShowDirsOnly, {QStringLiteral("file")});
     return folder.isEmpty() ? QList<QUrl>() : QList<QUrl>{folder};
 }
@@ -42,7 +50,7 @@ std::optional<QUrl> FileDialogOpenPanel::chooseWatchFolder(const QString& prompt
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setLabelText(QFileDialog::Accept, prompt);
     dialog.setSupportedSchemes({QStringLiteral("file")});
-    if (startFolder) dialog.setDirectoryUrl(*startFolder);
+    dialog.setDirectoryUrl(startFolder.value_or(homeFolder()));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedUrls().isEmpty()) return std::nullopt;
     return dialog.selectedUrls().constFirst();
 }

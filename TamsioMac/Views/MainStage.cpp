@@ -33,9 +33,10 @@ QColor blend(const QColor& from, const QColor& to, double t) {
                             static_cast<float>(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
 }
 
-KitFace capsuleButtonFace(const QString& text, double fontSize, const QMarginsF& padding) {
+KitFace capsuleButtonFace(const QString& text, double fontSize, const QMarginsF& padding,
+                          const QString& symbol = QStringLiteral("plus")) {
     KitFace face = KitFace::label(text, kitFont(fontSize, Weight::semibold), Qt::white);
-    face.symbol = QStringLiteral("plus");
+    face.symbol = symbol;
     face.padding = padding;
     face.shape = FaceShape::capsule;
     face.fill = KitPalette::current().emerald;
@@ -129,10 +130,20 @@ EmptyDropCanvas::EmptyDropCanvas(MacAppState& state, const WorkspaceActions& act
     texts->addWidget(subtitle_, 0, Qt::AlignHCenter);
     column->addLayout(texts);
 
+    // One file dialog cannot pick files and folders at once: a button for each.
+    auto* choose = new QHBoxLayout;
+    choose->setSpacing(10);
+    choose->addStretch(1);
     chooseButton_ = new KitButton(this);
     chooseButton_->setObjectName(QStringLiteral("chooseFilesButton"));
     connect(chooseButton_, &QAbstractButton::clicked, this, [this] { perform(actions_.pickFiles); });
-    column->addWidget(chooseButton_, 0, Qt::AlignHCenter);
+    choose->addWidget(chooseButton_);
+    chooseFolderButton_ = new KitButton(this);
+    chooseFolderButton_->setObjectName(QStringLiteral("chooseFolderButton"));
+    connect(chooseFolderButton_, &QAbstractButton::clicked, this, [this] { perform(actions_.pickFolder); });
+    choose->addWidget(chooseFolderButton_);
+    choose->addStretch(1);
+    column->addLayout(choose);
 
     auto* samples = new QHBoxLayout;
     samples->setSpacing(12);
@@ -192,6 +203,8 @@ void EmptyDropCanvas::refresh() {
     title_->setFace(KitFace::label(localized(u"drop.title"), kitFont(20, Weight::semibold), palette.textPrimary));
     subtitle_->setFace(KitFace::label(localized(u"drop.subtitle_v2"), kitFont(13), palette.textSecondary));
     chooseButton_->setFace(capsuleButtonFace(localized(u"drop.choose_files"), 13, QMarginsF(20, 9, 20, 9)));
+    chooseFolderButton_->setFace(capsuleButtonFace(localized(u"drop.choose_folder"), 13, QMarginsF(20, 9, 20, 9),
+                                                   QStringLiteral("folder.fill")));
     tryPrefix_->setFace(KitFace::label(localized(u"sample.try_prefix"), kitFont(11.5), palette.textSecondary));
     for (KitPill* separator : separators_)
         separator->setFace(KitFace::label(QStringLiteral("·"), kitFont(13), withOpacity(palette.textSecondary, 0.5)));
@@ -304,15 +317,19 @@ QueueBar::QueueBar(MacAppState& state, const WorkspaceActions& actions, QWidget*
     clear_->setObjectName(QStringLiteral("clearCompletedButton"));
     add_ = new KitButton(this);
     add_->setObjectName(QStringLiteral("addMoreButton"));
+    addFolder_ = new KitButton(this);
+    addFolder_->setObjectName(QStringLiteral("addFolderButton"));
     row->addWidget(title_);
     row->addWidget(saved_);
     row->addStretch(1);
     row->addWidget(stop_);
     row->addWidget(clear_);
     row->addWidget(add_);
+    row->addWidget(addFolder_);
     connect(stop_, &QAbstractButton::clicked, this, [this] { perform(actions_.cancelQueue); });
     connect(clear_, &QAbstractButton::clicked, this, [this] { perform(actions_.clearCompleted); });
     connect(add_, &QAbstractButton::clicked, this, [this] { perform(actions_.pickFiles); });
+    connect(addFolder_, &QAbstractButton::clicked, this, [this] { perform(actions_.pickFolder); });
     connect(&state_, &MacAppState::itemsChanged, this, &QueueBar::refresh);
     connect(&state_, &MacAppState::isProcessingQueueChanged, this, &QueueBar::refresh);
     followAppearance(this, [this] { refresh(); });
@@ -333,6 +350,8 @@ void QueueBar::refresh() {
                                         palette.textSecondary));
     clear_->setVisible(state_.completedCount() >= 1);
     add_->setFace(capsuleButtonFace(localized(u"drop.add_more"), 12, QMarginsF(12, 5, 12, 5)));
+    addFolder_->setFace(
+        capsuleButtonFace(localized(u"drop.add_folder"), 12, QMarginsF(12, 5, 12, 5), QStringLiteral("folder.fill")));
 }
 
 // ---- Stage

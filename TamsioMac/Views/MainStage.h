@@ -61,6 +61,7 @@ private:
     KitPill* title_;
     KitPill* subtitle_;
     KitButton* chooseButton_;
+    KitButton* chooseFolderButton_;
     KitPill* tryPrefix_;
     QList<KitButton*> sampleLinks_;
     QList<KitPill*> separators_;
@@ -108,6 +109,7 @@ private:
     KitButton* stop_;
     KitButton* clear_;
     KitButton* add_;
+    KitButton* addFolder_;
 };
 
 // The middle region: the banner, then the empty canvas or the queue bar over the gallery.

@@ -86,6 +86,7 @@ MenuBarPopoverActions MenuBarPopoverActions::forState(MacAppState& state, std::f
     // Every file of one drop reaches the intake in one call.
     actions.enqueueDroppedURLs = [&state](const QList<QUrl>& urls) { state.enqueueURLs(urls); };
     actions.pickFiles = [&state] { state.pickFilesInteractively(); };
+    actions.pickFolder = [&state] { state.pickFolderInteractively(); };
     actions.setScreenRecordingAutoShrinkEnabled = [&state](bool enabled) {
         state.setScreenRecordingAutoShrinkEnabled(enabled);
     };
@@ -266,6 +267,11 @@ MenuBarPopoverView::MenuBarPopoverView(MacAppState& state, MenuBarPopoverActions
     connect(dropCard_, &QAbstractButton::clicked, this, [this] { closeThen(actions_.pickFiles); });
     connect(dropCard_, &PopoverDropCard::filesDropped, this,
             [this](const QList<QUrl>& urls) { perform(actions_.enqueueDroppedURLs, urls); });
+    // The card's click picks files; one dialog cannot pick a folder as well.
+    chooseFolderButton_ = new KitButton(this);
+    chooseFolderButton_->setObjectName(QStringLiteral("popoverChooseFolder"));
+    connect(chooseFolderButton_, &QAbstractButton::clicked, this, [this] { closeThen(actions_.pickFolder); });
+    column->addWidget(chooseFolderButton_, 0, Qt::AlignRight);
 
     buildPills(column);
     buildAutomation(column);
@@ -473,6 +479,8 @@ void MenuBarPopoverView::refreshIfShown() {
 void MenuBarPopoverView::refresh() {
     refreshHeader();
     dropCard_->update();
+    chooseFolderButton_->setFace(
+        footerFace(localized(u"menubar.choose_folder"), 10.5, Weight::semibold, KitPalette::current().emerald));
     refreshPills();
     refreshSwitches();
     refreshRecent();

@@ -23,6 +23,7 @@ class MacAppState;
 struct MenuBarPopoverActions {
     std::function<void(const QList<QUrl>& urls)> enqueueDroppedURLs;
     std::function<void()> pickFiles;
+    std::function<void()> pickFolder;
     std::function<void()> openMainWindow;
     std::function<void()> openSettings;
     std::function<void()> toggleDropShelf;
@@ -143,6 +144,7 @@ private:
     KitPill* title_ = nullptr;
     KitPill* lifetime_ = nullptr;
     PopoverDropCard* dropCard_ = nullptr;
+    KitButton* chooseFolderButton_ = nullptr;
     QList<KitButton*> pills_;
     QList<KitPill*> switchTitles_;
     KitSwitch* screenSwitch_ = nullptr;

@@ -76,6 +76,8 @@ void TamsioMacApp::buildMenus() {
     file->setObjectName(QStringLiteral("fileMenu"));
     connect(addCommand(file, "cmd.open_media", "openMediaAction", QKeySequence(Qt::CTRL | Qt::Key_O)),
             &QAction::triggered, state_.get(), &MacAppState::pickFilesInteractively);
+    connect(addCommand(file, "cmd.open_folder", "openFolderAction", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)),
+            &QAction::triggered, state_.get(), &MacAppState::pickFolderInteractively);
     file->addSeparator();
     connect(addCommand(file, "toolbar.settings", "settingsAction", QKeySequence(Qt::CTRL | Qt::Key_Comma)),
             &QAction::triggered, this, &TamsioMacApp::showSettingsWindow);

@@ -27,6 +27,7 @@ WorkspaceActions WorkspaceActions::forState(MacAppState& state, std::function<vo
         if (!urls.isEmpty()) state.enqueueURLs(urls);
     };
     actions.pickFiles = [&state] { state.pickFilesInteractively(); };
+    actions.pickFolder = [&state] { state.pickFolderInteractively(); };
     actions.cancelQueue = [&state] { state.cancelQueue(); };
     actions.clearCompleted = [&state] { state.clearCompleted(); };
     actions.recompressAll = [&state] { state.recompressAllWithCurrentSettings(); };

@@ -19,6 +19,7 @@ class MacAppState;
 struct WorkspaceActions {
     std::function<void(const QList<QUrl>& urls)> enqueueDroppedURLs;
     std::function<void()> pickFiles;
+    std::function<void()> pickFolder;
     std::function<void()> cancelQueue;
     std::function<void()> clearCompleted;
     std::function<void()> recompressAll;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+#include <QThreadPool>
+
 #include <filesystem>
 
 using namespace TamsioMac;
@@ -23,6 +26,7 @@ struct WatchRecord {
     QList<QPair<WatchSlot, bool>> starts; // slot, only screen captures
     QList<WatchSlot> stops;
     QList<QPair<WatchSlot, QUrl>> saves;
+    QList<QUrl> lookedAtAgain;
     FolderWatching::NewMedia callbacks[2];
     ClipboardHandling::DetectedMedia clipboardCallback;
     int clipboardStarts = 0;
@@ -45,6 +49,7 @@ public:
         return true;
     }
     void stopWatching(WatchSlot slot) override { record_.stops.append(slot); }
+    void lookAgainWhenChanged(const QUrl& file) override { record_.lookedAtAgain.append(file); }
 
 private:
     WatchRecord& record_;
@@ -259,6 +264,37 @@ TEST_F(AutomationSwitchTest, FoundFilesEnterTheQueueMarkedWithTheirSource) {
     const auto late = record.callbacks[1];
     state.reset();
     late(urlOf(inbox), MediaKind::video);
+}
+
+// A watched file that cannot be read may have been taken before its writer was done: the watcher
+// is asked to look at it again once it changes, and when it reports the file again, the failed
+// item runs again in its place. A dropped file that fails is the user's to retry.
+TEST_F(AutomationSwitchTest, AWatchedFileThatFailsIsLookedAtAgainAndRunsAgainAsTheSameItem) {
+    const fs::path recording = root / "recording.mov";
+    const fs::path dropped = root / "dropped.mov";
+    for (const auto& file : {recording, dropped}) TamsioTest::writeFile(file, "the first piece of a recording");
+    record.folders[1] = urlOf(root.path());
+    state->setCustomWatchFolderEnabled(true);
+    const auto allFailed = [&] {
+        for (const auto& item : state->items())
+            if (item.status.statusCase() != CompressionTaskItem::Status::Case::failed) return false;
+        return !state->isProcessingQueue();
+    };
+    record.callbacks[1](urlOf(recording), MediaKind::video);
+    state->enqueueURLs({urlOf(dropped)});
+    ASSERT_TRUE(QTest::qWaitFor(allFailed, 60'000));
+    EXPECT_EQ(record.lookedAtAgain, QList<QUrl>{urlOf(recording)});
+
+    TamsioTest::writeFile(recording, "the first piece of a recording, and more");
+    record.callbacks[1](urlOf(recording), MediaKind::video);
+    ASSERT_EQ(state->items().size(), 2);
+    const auto& retaken = state->items().back();
+    EXPECT_EQ(retaken.fileName, QStringLiteral("recording.mov"));
+    EXPECT_EQ(retaken.status.statusCase(), CompressionTaskItem::Status::Case::queued);
+    EXPECT_EQ(retaken.originalSizeBytes, static_cast<std::int64_t>(fs::file_size(recording)));
+    ASSERT_TRUE(QTest::qWaitFor(allFailed, 60'000));
+    EXPECT_EQ(record.lookedAtAgain, (QList<QUrl>{urlOf(recording), urlOf(recording)}));
+    QThreadPool::globalInstance()->waitForDone();
 }
 
 } // namespace

@@ -29,6 +29,7 @@ TEST(MediaKindDetection, ByTheLastExtensionInAnyCase) {
     const Case cases[] = {
         {"/in/Clip.MOV", MediaKind::video},   {"/in/clip.mov", MediaKind::video},
         {"/in/a.3gp", MediaKind::video},      {"/in/photo.JPEG", MediaKind::image},
+        {"/in/Screencast.webm", MediaKind::video}, {"/in/Screencast.WEBM", MediaKind::video},
         {"/in/shot.webp", MediaKind::image},  {"/in/scan.PDF", MediaKind::pdf},
         {"/in/voice.M4A", MediaKind::audio},  {"/in/take.flac", MediaKind::audio},
         {"/in/movie.mov.png", MediaKind::image}, {"/in/notes.txt", std::nullopt},

@@ -266,6 +266,26 @@ TEST_F(RoadOfFile, FilesOfAllFourKindsComeOutBesideTheirSourcesCountedCopiedAndA
     EXPECT_EQ(state->completedCount(), 5);
 }
 
+// Screen recorders on this desktop write WebM (VP9 and Opus): taken as a video, it comes out as an
+// MP4 beside it.
+TEST_F(RoadOfFile, AWebMScreenRecordingComesOutAsAnMP4) {
+    state->setShowFloatingHUD(false);
+    TamsioTest::VideoFixture fixture;
+    fixture.codec = "libvpx-vp9";
+    fixture.bitRate = "3M";
+    fixture.audioChannels = 2;
+    fixture.audioCodec = "libopus";
+    TamsioTest::makeVideo(sources / "Screencast.webm", fixture);
+    state->enqueueURLs({urlOf(sources / "Screencast.webm")});
+    ASSERT_EQ(state->items().size(), 1);
+    EXPECT_EQ(state->items().front().mediaKind, MediaKind::video);
+    ASSERT_TRUE(waitUntilIdle());
+    const auto* done = item("Screencast.webm");
+    ASSERT_EQ(done->status.statusCase(), Case::completed) << done->status.message().toStdString();
+    EXPECT_EQ(pathOf(*done->outputURL), sources / "Screencast_vesk.mp4");
+    EXPECT_EQ(done->detailBadge, QStringLiteral("H.264 \u00B7 MP4"));
+}
+
 TEST_F(RoadOfFile, IntakeExpandsFoldersSkipsHiddenAndOutputsAndCapsTheList) {
     state->setShowFloatingHUD(false);
     fs::create_directories(sources / "sub");
@@ -297,8 +317,8 @@ TEST_F(RoadOfFile, IntakeExpandsFoldersSkipsHiddenAndOutputsAndCapsTheList) {
     EXPECT_EQ(state->bannerNotice(), localized(u"notice.no_supported_files"));
     EXPECT_EQ(state->items().size(), 3);
 
-    // 45 files at once: the five oldest leave at once, their pictures with them; a picture that
-    // arrives for an item that has left is not kept.
+    // 45 files at once behind three queued ones: what fits is taken in order, nothing queued
+    // leaves, and the notice says how many files were left out.
     QList<QUrl> many;
     for (int index = 0; index < 45; ++index) {
         const auto path = sources / ("many" + std::to_string(index) + ".png");
@@ -309,8 +329,10 @@ TEST_F(RoadOfFile, IntakeExpandsFoldersSkipsHiddenAndOutputsAndCapsTheList) {
     EXPECT_EQ(state->thumbnails().size(), 3);
     takeIn(many);
     ASSERT_EQ(state->items().size(), MacAppState::maximumItems);
-    EXPECT_EQ(state->items().back().fileName, QStringLiteral("many5.png"));
-    EXPECT_EQ(state->thumbnails().size(), 0) << "the three older items' pictures left with them";
+    EXPECT_EQ(state->items().front().fileName, QStringLiteral("many36.png"));
+    EXPECT_EQ(state->items().back().fileName, QStringLiteral("a.mov")) << "the oldest queued item stays";
+    EXPECT_EQ(state->bannerNotice(), localizedFormat(u"notice.queue_full", "8"));
+    EXPECT_EQ(thumbnails.requests.size(), 3 + 37) << "no picture is asked for a file left out";
     thumbnails.deliverAll();
     EXPECT_EQ(state->thumbnails().size(), MacAppState::maximumItems);
     EXPECT_EQ(thumbnails.requests.back().second, 640);
@@ -318,7 +340,7 @@ TEST_F(RoadOfFile, IntakeExpandsFoldersSkipsHiddenAndOutputsAndCapsTheList) {
     // The open panel offers every kind the engine reads.
     openPanel.answer = {};
     state->pickFilesInteractively();
-    for (const char* extension : {"bmp", "heif", "heic", "flac", "caf", "aac", "mov", "pdf", "webp", "m4a"})
+    for (const char* extension : {"bmp", "heif", "heic", "flac", "caf", "aac", "mov", "webm", "pdf", "webp", "m4a"})
         EXPECT_TRUE(openPanel.offered.contains(QLatin1String(extension))) << extension;
     EXPECT_EQ(state->items().size(), MacAppState::maximumItems) << "a cancelled panel changes nothing";
 }
@@ -418,25 +440,104 @@ TEST_F(RoadOfFile, AReRunAskedForWhileTheItemRunsIsQueuedAfterThatRun) {
     EXPECT_EQ(events("compress_completed").back().value("entry"), QStringLiteral("format_bar"));
 }
 
-TEST_F(RoadOfFile, AnItemPushedOutWhileItRunsIsPlacedButNotRecorded) {
+// A full drop never pushes out the running item, nor one stopped while its job is still out
+// (a document runs to its end): the drop adds what fits and the running item is recorded.
+TEST_F(RoadOfFile, ADropNeverPushesOutTheRunningItem) {
     state->setShowFloatingHUD(false);
     makeDocument(sources / "deck.pdf", 4);
-    state->enqueueURLs({urlOf(sources / "deck.pdf")});
-    ASSERT_TRUE(waitFor([&] { return item("deck.pdf")->status.statusCase() == Case::running; }));
     QList<QUrl> many;
     for (int index = 0; index < MacAppState::maximumItems; ++index) {
         const auto path = sources / ("x" + std::to_string(index) + ".txt.png");
         TamsioTest::writeFile(path, "not a picture");
         many.append(urlOf(path));
     }
-    state->enqueueURLs(many);
-    EXPECT_EQ(item("deck.pdf"), nullptr) << "the running item left the list";
-    ASSERT_TRUE(waitUntilIdle());
-    EXPECT_TRUE(fs::exists(sources / "deck_vesk.pdf"));
-    EXPECT_EQ(events("compress_completed").size(), 0);
-    EXPECT_EQ(state->stats().totalFilesProcessed, 0);
-    EXPECT_EQ(events("compress_failed").size(), MacAppState::maximumItems);
-    EXPECT_EQ(events("compress_failed").front().value("error_type"), QStringLiteral("ImageCompressionError"));
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped first" : "running");
+        state->setItems({});
+        fs::remove(sources / "deck_vesk.pdf");
+        const auto completedBefore = events("compress_completed").size();
+        state->enqueueURLs({urlOf(sources / "deck.pdf")});
+        ASSERT_TRUE(waitFor([&] { return item("deck.pdf")->status.statusCase() == Case::running; }));
+        if (stopped) state->cancelQueue();
+        state->enqueueURLs(many);
+        EXPECT_EQ(state->items().size(), MacAppState::maximumItems);
+        ASSERT_NE(item("deck.pdf"), nullptr);
+        EXPECT_EQ(state->bannerNotice(), localized(u"notice.queue_full_one"));
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_EQ(item("deck.pdf")->status.statusCase(), Case::completed);
+        EXPECT_TRUE(fs::exists(sources / "deck_vesk.pdf"));
+        EXPECT_EQ(events("compress_completed").size(), completedBefore + 1);
+    }
+}
+
+// Room for new files comes from finished items, the oldest first; queued and running items never
+// make room, so files that find none are left out and counted in the notice.
+TEST_F(RoadOfFile, NewFilesTakeTheRoomOfTheOldestFinishedItemsOnly) {
+    using Status = CompressionTaskItem::Status;
+    QList<QUrl> files;
+    for (int index = 0; index < 45; ++index) {
+        const auto path = sources / ("new" + std::to_string(index) + ".png");
+        TamsioTest::writeFile(path, "x");
+        files.append(urlOf(path));
+    }
+    const struct {
+        const char* name;
+        int pending;  // the oldest items: one running, the others queued
+        int finished; // newer ones: completed, failed and skipped in turn
+        int dropped;
+        int added;
+        std::optional<QString> notice;
+    } cases[] = {
+        {"one place left", 39, 0, 1, 1, std::nullopt},
+        {"full of work", 40, 0, 1, 0, localized(u"notice.queue_full_one")},
+        {"two finished to give way", 38, 2, 5, 2, localizedFormat(u"notice.queue_full", "3")},
+        {"all finished", 0, 40, 45, 40, localizedFormat(u"notice.queue_full", "5")},
+        {"finished give way before older work", 2, 38, 4, 4, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<CompressionTaskItem> listed;
+        ThumbnailMap pictures;
+        const Status finishedStatuses[] = {Status::completed(), Status::failed(QStringLiteral("x")),
+                                           Status::skippedAlreadySmall(QStringLiteral("y"))};
+        for (int index = 0; index < c.finished; ++index) {
+            CompressionTaskItem made;
+            made.fileName = QStringLiteral("finished%1").arg(index);
+            made.status = finishedStatuses[index % 3];
+            listed.append(made);
+        }
+        for (int index = c.pending - 1; index >= 0; --index) {
+            CompressionTaskItem made;
+            made.fileName = QStringLiteral("pending%1").arg(index);
+            made.status = index == 0 ? Status::running(0.5) : Status::queued();
+            listed.append(made);
+        }
+        for (const auto& made : listed) pictures.insert(made.id, QImage(2, 2, QImage::Format_RGB32));
+        state->setItems(listed);
+        state->setThumbnails(pictures);
+        state->setBannerNotice(std::nullopt);
+
+        state->enqueueURLs(files.mid(0, c.dropped));
+        const auto& items = state->items();
+        EXPECT_EQ(items.size(), std::min<qsizetype>(MacAppState::maximumItems, listed.size() + c.added));
+        EXPECT_EQ(state->bannerNotice(), c.notice);
+        for (int index = 0; index < c.added; ++index)
+            EXPECT_EQ(items[c.added - 1 - index].fileName, QStringLiteral("new%1.png").arg(index)) << "in the drop's order";
+        // The oldest finished items left, as many as made room, and nothing else.
+        qsizetype toRemove = listed.size() + c.added - items.size();
+        QList<CompressionTaskItem> expectedKept;
+        for (qsizetype index = listed.size() - 1; index >= 0; --index) {
+            const bool pending = listed[index].fileName.startsWith(QLatin1String("pending"));
+            if (!pending && toRemove > 0) {
+                --toRemove;
+                EXPECT_FALSE(state->thumbnails().contains(listed[index].id)) << "its picture left with it";
+                continue;
+            }
+            expectedKept.prepend(listed[index]);
+        }
+        EXPECT_EQ(items.mid(c.added), expectedKept);
+        state->setItems({});
+    }
 }
 
 TEST_F(RoadOfFile, TheSourceGoesToTheTrashOnlyWhenItsResultIsSafelyPlaced) {
@@ -478,6 +579,59 @@ TEST_F(RoadOfFile, TheSourceGoesToTheTrashOnlyWhenItsResultIsSafelyPlaced) {
     state->revealInFinder(*done.outputURL);
     EXPECT_EQ(fileViewer.revealed, QList<QUrl>{*done.outputURL});
     EXPECT_EQ(events("result_action_used").back(), (QVariantMap{{"action", "reveal"}}));
+}
+
+// On a fresh account the data home does not exist yet: the trash is made there before the move and
+// the notice follows the file. Where no trash can be made, the file does not go astray in the
+// working folder: it stays where it was and the notice says so.
+TEST_F(RoadOfFile, TheSourceGoesIntoTheHomeTrashOrStaysWhereItWas) {
+    state->setShowFloatingHUD(false);
+    struct Restore {
+        QByteArray dataHome = qgetenv("XDG_DATA_HOME");
+        QString workingFolder = QDir::currentPath();
+        ~Restore() {
+            QDir::setCurrent(workingFolder);
+            qputenv("XDG_DATA_HOME", dataHome);
+        }
+    } restore;
+    const fs::path home = root / "home";
+    TamsioTest::writeFile(root / "plain", "a file where a folder would be");
+    const struct {
+        const char* name;
+        fs::path dataHome;
+        bool trashed;
+    } cases[] = {
+        {"fresh home", home / ".local" / "share", true},
+        {"no trash possible", root / "plain" / "share", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(home);
+        fs::create_directories(home);
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(c.dataHome.string()));
+        QDir::setCurrent(QString::fromStdString(home.string()));
+        makePhoto(sources / "photo.jpg");
+        state->setItems({});
+        state->enqueueURLs({urlOf(sources / "photo.jpg")});
+        ASSERT_TRUE(waitUntilIdle());
+        const CompressionTaskItem done = *item("photo.jpg");
+        state->moveOriginalToTrash(done);
+        fs::remove(sources / "photo_vesk.jpg");
+
+        const fs::path trash = c.dataHome / "Trash";
+        EXPECT_EQ(fs::exists(trash / "files" / "photo.jpg"), c.trashed);
+        EXPECT_EQ(fs::exists(trash / "info" / "photo.jpg.trashinfo"), c.trashed);
+        EXPECT_EQ(fs::exists(sources / "photo.jpg"), !c.trashed);
+        EXPECT_FALSE(fs::exists(home / "files" / "photo.jpg")) << "nothing went into the working folder";
+        EXPECT_FALSE(fs::exists(home / "info" / "photo.jpg.trashinfo"));
+        EXPECT_EQ(item("photo.jpg")->originalMovedToTrash, c.trashed);
+        EXPECT_EQ(state->bannerNotice(), c.trashed ? localizedFormat(u"notice.moved_to_trash", "photo.jpg")
+                                                   : localizedFormat(u"notice.trash_failed",
+                                                                     QString::fromStdString((sources / "photo.jpg").string())));
+        if (!c.trashed) continue;
+        for (const auto& folder : {home / ".local", c.dataHome, trash, trash / "files"})
+            EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all) << folder;
+    }
 }
 
 TEST(OutputPlacement, NamesFoldersAndFailures) {
@@ -538,7 +692,10 @@ TEST_F(RoadOfFile, ReRunAllAfterAStopRunsAgainWhateverTheStoppedJobReportsLate) 
     const struct {
         const char* file;
         double progressSeen; // stop once the job has come this far
-    } rows[] = {{"deck.pdf", 0}, {"long.mp4", 0.05}};
+        fs::path output;     // the new run's
+        fs::path stray;      // the name a late output of the stopped run would push it to
+    } rows[] = {{"deck.pdf", 0, sources / "deck_vesk.pdf", sources / "deck_vesk_2.pdf"},
+                {"long.mp4", 0.05, sources / "long_vesk.mp4", sources / "long_vesk_2.mp4"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
         const QString name = QString::fromLatin1(row.file);
@@ -562,10 +719,30 @@ TEST_F(RoadOfFile, ReRunAllAfterAStopRunsAgainWhateverTheStoppedJobReportsLate) 
         EXPECT_TRUE(status.statusCase() == Case::completed || status.statusCase() == Case::skippedAlreadySmall)
             << status.message().toStdString();
         EXPECT_EQ(finished(), finishedBefore + 1) << "only the new run is recorded";
+        // The stopped run left no output of its own (a document finishes anyway): only the new run's.
+        if (status.statusCase() == Case::completed) {
+            EXPECT_EQ(pathOf(*item(name)->outputURL), row.output);
+        }
+        EXPECT_FALSE(fs::exists(row.stray));
     }
-    // The stopped document run placed its output; the new run took the next name.
-    EXPECT_TRUE(fs::exists(sources / "deck_vesk.pdf"));
-    EXPECT_TRUE(fs::exists(sources / "deck_vesk_2.pdf"));
+}
+
+// An item cleared after a stop while its job runs on: the job's late output would belong to no
+// card, so it is removed instead of left as a stray "_vesk" file.
+TEST_F(RoadOfFile, TheLateOutputOfAnItemClearedAfterAStopIsRemoved) {
+    state->setShowFloatingHUD(false);
+    makeDocument(sources / "deck.pdf", 6);
+    state->enqueueURLs({urlOf(sources / "deck.pdf")});
+    ASSERT_TRUE(waitFor([&] { return item("deck.pdf")->status.statusCase() == Case::running; }));
+    state->cancelQueue();
+    state->clearCompleted();
+    ASSERT_EQ(item("deck.pdf"), nullptr);
+    waitForIdleEngine();
+    EXPECT_EQ(events("compress_completed").size(), 0);
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::recursive_directory_iterator(root.path()))
+        if (entry.path().extension() == ".pdf") left.push_back(entry.path());
+    EXPECT_EQ(left, std::vector<fs::path>{sources / "deck.pdf"});
 }
 
 // Clearing keeps what is still to do; re-running all leaves the running item to its run and

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -93,9 +94,9 @@ TEST_F(FolderWatcherTest, AFileGrowingForTwentyFiveSecondsIsReportedOnceAfterIts
     EXPECT_EQ(watcher->pendingCount(), 0u);
 }
 
-// Stability is three reads of one positive size: a file held open without changing is reported
-// on the third poll (1.95 s), not on the second; one whose writer closed it on the first poll.
-TEST_F(FolderWatcherTest, AFileIsReportedOnTheThirdUnchangedPollOrOnceItsWriterClosedIt) {
+// Stability is three reads of one positive size, the same for a file held open and one whose writer
+// closed it: reported on the third poll (1.95 s), not on the second.
+TEST_F(FolderWatcherTest, AFileIsReportedOnTheThirdUnchangedPollWhetherOrNotItsWriterClosedIt) {
     struct Case {
         const char* name;
         std::string bytes;
@@ -107,7 +108,7 @@ TEST_F(FolderWatcherTest, AFileIsReportedOnTheThirdUnchangedPollOrOnceItsWriterC
         {"open, one byte", "x", false, 1950ms - 1ms, 1950ms},
         {"open, some bytes", std::string(1000, 'x'), false, 1950ms - 1ms, 1950ms},
         {"open, empty", "", false, 30s, 0ms},
-        {"closed, one byte", "x", true, 650ms - 1ms, 650ms},
+        {"closed, one byte", "x", true, 1950ms - 1ms, 1950ms},
         {"closed, empty", "", true, 30s, 0ms},
     };
     for (const auto& c : cases) {
@@ -149,6 +150,66 @@ TEST_F(FolderWatcherTest, AWriterThatReopensItsFileIsWaitedFor) {
     pass(*watcher, 2s);
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(fs::file_size(path), 11'000u);
+}
+
+// A recording written in seven pieces 0.7 s apart, each by a writer that opens, writes and closes
+// the file (dd conv=notrunc): no close makes it taken early, and the whole file is reported once.
+TEST_F(FolderWatcherTest, AWriterThatClosesBetweenPiecesIsWaitedForUntilTheLastPiece) {
+    auto watcher = watch();
+    const fs::path path = folder / "recording.webm";
+    const std::string piece(2000, 'p');
+    for (int written = 0; written < 7; ++written) {
+        std::ofstream(path, std::ios::binary | std::ios::app) << piece;
+        pass(*watcher, 700ms);
+        ASSERT_TRUE(reports.empty()) << "reported after piece " << written + 1 << " of 7";
+    }
+    pass(*watcher, 2s);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].kind, MediaKind::video);
+    EXPECT_EQ(fs::file_size(path), 7 * piece.size());
+}
+
+// A reported file whose compression failed is reported again once it has changed, whether the
+// change came before the watcher was told of the failure or after; one that never changes is not.
+TEST_F(FolderWatcherTest, AFailedFileIsReportedAgainOnceItHasChanged) {
+    enum class Change { beforeTheFailure, afterTheFailure, never };
+    const struct {
+        const char* name;
+        Change change;
+        std::size_t reports;
+    } cases[] = {
+        {"grew before.mp4", Change::beforeTheFailure, 2},
+        {"grew after.mp4", Change::afterTheFailure, 2},
+        {"unchanged.mp4", Change::never, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        auto watcher = watch();
+        const fs::path path = folder / c.name;
+        writeFile(path, "first piece");
+        pass(*watcher, 2s);
+        ASSERT_EQ(reports.size(), 1u);
+        const auto appendPiece = [&] { std::ofstream(path, std::ios::binary | std::ios::app) << " and the rest"; };
+        if (c.change == Change::beforeTheFailure) appendPiece();
+        watcher->lookAgainWhenChanged(QString::fromStdString(path.string()));
+        pass(*watcher, 3s);
+        if (c.change == Change::afterTheFailure) {
+            EXPECT_EQ(reports.size(), 1u) << "nothing has changed yet";
+            appendPiece();
+        }
+        pass(*watcher, 3s);
+        EXPECT_EQ(reports.size(), c.reports);
+        EXPECT_EQ(reports.back().name, QString::fromLatin1(c.name));
+    }
+    // A file the watch never reported is not its business.
+    reports.clear();
+    auto watcher = watch();
+    writeFile(root / "elsewhere.mp4", "x");
+    watcher->lookAgainWhenChanged(QString::fromStdString((root / "elsewhere.mp4").string()));
+    writeFile(root / "elsewhere.mp4", "xy");
+    pass(*watcher, 3s);
+    EXPECT_TRUE(reports.empty());
 }
 
 // Names that are never taken are marked seen at once; so are files already there when the watch
@@ -269,16 +330,61 @@ protected:
         userDirs = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/user-dirs.dirs");
         pictures = root / "Bilder";
         desktop = root / "Schreibtisch";
+        videos = root / "Videos";
         QFile dirs(userDirs);
         ASSERT_TRUE(dirs.open(QIODevice::WriteOnly | QIODevice::Truncate));
         dirs.write("XDG_PICTURES_DIR=\"" + QByteArray::fromStdString(pictures.string()) + "\"\nXDG_DESKTOP_DIR=\"" +
-                   QByteArray::fromStdString(desktop.string()) + "\"\n");
+                   QByteArray::fromStdString(desktop.string()) + "\"\nXDG_VIDEOS_DIR=\"" +
+                   QByteArray::fromStdString(videos.string()) + "\"\n");
     }
     void TearDown() override { QFile::remove(userDirs); }
 
     QString userDirs;
-    fs::path pictures, desktop;
+    fs::path pictures, desktop, videos;
 };
+
+// The desktop's screen recorder saves WebM files in Videos/Screencasts, making that folder at its
+// first recording: the screen-capture watch covers it beside the screenshot folder either way,
+// and the custom-folder watch does not.
+TEST_F(ScreenshotFolderTest, TheScreenCaptureWatchCoversTheScreenRecordingsFolder) {
+    const fs::path screencasts = videos / "Screencasts";
+    enum class Folder { there, madeLater };
+    const struct {
+        const char* name;
+        Folder folder;
+        WatchSlot slot;
+        bool reported;
+    } cases[] = {
+        {"already there", Folder::there, WatchSlot::screenCaptures, true},
+        {"made at the first recording", Folder::madeLater, WatchSlot::screenCaptures, true},
+        {"custom folder", Folder::there, WatchSlot::customFolder, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        fs::remove_all(videos);
+        if (c.folder == Folder::there) fs::create_directories(screencasts);
+        if (c.folder == Folder::madeLater) fs::create_directories(videos);
+        if (c.folder == Folder::there) writeFile(screencasts / "Old recording.webm", std::string(3000, 'o'));
+        auto watcher = watch(c.slot, c.slot == WatchSlot::screenCaptures);
+        pass(*watcher, 100ms);
+        fs::create_directories(screencasts);
+        pass(*watcher, 100ms);
+        writeFile(screencasts / "Screencast from 2026-01-01.webm", std::string(3000, 'w'));
+        writeFile(screencasts / "notes.pdf", std::string(3000, 'n'));
+        writeFile(folder / "Screenshot.png", std::string(3000, 's'));
+        pass(*watcher, 3s);
+        std::vector<std::pair<QString, MediaKind>> found;
+        for (const auto& report : reports) found.emplace_back(report.name, report.kind);
+        std::vector<std::pair<QString, MediaKind>> expected{{QStringLiteral("Screenshot.png"), MediaKind::image}};
+        if (c.reported) expected.emplace_back(QStringLiteral("Screencast from 2026-01-01.webm"), MediaKind::video);
+        std::sort(found.begin(), found.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected);
+        watcher->stopWatching();
+        fs::remove(folder / "Screenshot.png");
+    }
+}
 
 TEST_F(ScreenshotFolderTest, DetectionPrefersScreenshotsThenPicturesThenTheDesktop) {
     FolderWatcher watcher(WatchSlot::screenCaptures, clock);

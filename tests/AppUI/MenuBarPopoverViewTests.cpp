@@ -32,6 +32,7 @@ protected:
         MenuBarPopoverActions actions;
         actions.enqueueDroppedURLs = [this](const QList<QUrl>& urls) { drops.append(urls); };
         actions.pickFiles = [this] { calls << "pickFiles"; };
+        actions.pickFolder = [this] { calls << "pickFolder"; };
         actions.openMainWindow = [this] { calls << "openMainWindow"; };
         actions.openSettings = [this] { calls << "openSettings"; };
         actions.toggleDropShelf = [this] { calls << "toggleDropShelf"; };
@@ -172,6 +173,13 @@ TEST_F(MenuBarPopoverTest, OneDropIsOneIntakeCallWithItsLocalFilesOnly) {
     // A click opens the open panel instead, and the popover makes way for it.
     QTest::mouseClick(find(QStringLiteral("popoverDropCard")), Qt::LeftButton);
     EXPECT_EQ(calls, QStringList{"pickFiles"});
+    EXPECT_FALSE(popover->isVisible());
+
+    // A folder has its own button beside the card.
+    popover->show();
+    QApplication::processEvents();
+    QTest::mouseClick(find(QStringLiteral("popoverChooseFolder")), Qt::LeftButton);
+    EXPECT_EQ(calls, (QStringList{"pickFiles", "pickFolder"}));
     EXPECT_FALSE(popover->isVisible());
 }
 

@@ -50,7 +50,8 @@ TEST_F(ScenesTest, MainWindowSizesTitlesAndCommands) {
         QKeySequence shortcut;
     };
     const Command commands[] = {
-        {"openMediaAction", QKeySequence("Ctrl+O")},       {"toggleDropShelfAction", QKeySequence("Ctrl+Alt+D")},
+        {"openMediaAction", QKeySequence("Ctrl+O")},       {"openFolderAction", QKeySequence("Ctrl+Shift+O")},
+        {"toggleDropShelfAction", QKeySequence("Ctrl+Alt+D")},
         {"clearCompletedAction", QKeySequence("Ctrl+K")},  {"sampleVideoAction", QKeySequence()},
         {"sampleImageAction", QKeySequence()},             {"samplePDFAction", QKeySequence()},
         {"settingsAction", QKeySequence("Ctrl+,")},        {"quitAction", QKeySequence("Ctrl+Q")},
@@ -64,6 +65,32 @@ TEST_F(ScenesTest, MainWindowSizesTitlesAndCommands) {
     QStringList menus;
     for (QAction* menu : main->menuBar()->actions()) menus << menu->text();
     EXPECT_EQ(menus, (QStringList{"&File", "Tamsio"}));
+}
+
+// One dialog cannot pick files and folders at once: the File menu has a command for each.
+TEST_F(ScenesTest, TheFileMenuOpensFilesOrAFolder) {
+    struct Panel final : OpenPanelPresenting {
+        QList<QUrl> chooseFiles(const QStringList&) override {
+            asked << "files";
+            return {};
+        }
+        QList<QUrl> chooseFolder() override {
+            asked << "folder";
+            return {};
+        }
+        QStringList asked;
+    } panel;
+    auto services = fakes_.services();
+    services.openPanel = &panel;
+    TamsioMacApp app(services, clock_);
+    QAction* files = action(app.mainWindow(), "openMediaAction");
+    QAction* folder = action(app.mainWindow(), "openFolderAction");
+    ASSERT_TRUE(files && folder);
+    EXPECT_EQ(files->text(), QStringLiteral("Open Files…"));
+    EXPECT_EQ(folder->text(), QStringLiteral("Open Folder…"));
+    files->trigger();
+    folder->trigger();
+    EXPECT_EQ(panel.asked, (QStringList{"files", "folder"}));
 }
 
 TEST_F(ScenesTest, DropShelfCommandShowsOrHidesTheShelf) {

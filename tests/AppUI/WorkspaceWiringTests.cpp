@@ -29,8 +29,12 @@ public:
         ++fileRequests;
         return {};
     }
-    QList<QUrl> chooseFolder() override { return {}; }
+    QList<QUrl> chooseFolder() override {
+        ++folderRequests;
+        return {};
+    }
     int fileRequests = 0;
+    int folderRequests = 0;
 };
 
 class RecordingFileViewer final : public FileRevealing {
@@ -160,6 +164,8 @@ TEST_F(WorkspaceWiring, DropsAndQueueControlsReachTheIntakeAndTheQueue) {
 
     QTest::mouseClick(find(QStringLiteral("addMoreButton")), Qt::LeftButton);
     EXPECT_EQ(openPanel.fileRequests, 1);
+    QTest::mouseClick(find(QStringLiteral("addFolderButton")), Qt::LeftButton);
+    EXPECT_EQ(openPanel.folderRequests, 1);
 
     CompressionTaskItem done = state->items().front();
     done.status = CompressionTaskItem::Status::completed();
@@ -169,6 +175,9 @@ TEST_F(WorkspaceWiring, DropsAndQueueControlsReachTheIntakeAndTheQueue) {
     EXPECT_TRUE(state->items().isEmpty());
     EXPECT_TRUE(view->stage()->canvas()->isVisible());
     QTest::mouseClick(find(QStringLiteral("chooseFilesButton")), Qt::LeftButton);
+    EXPECT_EQ(openPanel.fileRequests, 2);
+    QTest::mouseClick(find(QStringLiteral("chooseFolderButton")), Qt::LeftButton);
+    EXPECT_EQ(openPanel.folderRequests, 2);
     EXPECT_EQ(openPanel.fileRequests, 2);
 }
 
