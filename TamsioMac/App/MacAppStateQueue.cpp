@@ -177,7 +177,7 @@ void MacAppState::mapJobError(const QUuid& id, const std::exception_ptr& error) 
         sendJobEvent(QStringLiteral("compress_skipped"), items_[index]);
     };
     const auto fail = [&](const std::exception& e) {
-        item.status = CompressionTaskItem::Status::failed(QString::fromUtf8(e.what()));
+        item.status = CompressionTaskItem::Status::failed(failureDescription(e, filePath(item.sourceURL)));
         emit itemsChanged();
         sendJobEvent(QStringLiteral("compress_failed"), items_[index], {{QStringLiteral("error_type"), errorTypeName(e)}});
     };
