@@ -1,12 +1,17 @@
 #include "TamsioMac/App/EngineRequests.h"
 
+#include "TamsioMac/Models/AppStrings.h"
+#include "VideoCore/Platform/System/SourceFile.h"
 #include "VideoCore/Support/NumberFormat.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 
 namespace TamsioMac {
 
@@ -298,6 +303,27 @@ JobOutcome runPreparedJob(const PreparedJob& job, const EngineSet& engines, cons
     }
     }
     throw std::logic_error("unknown job");
+}
+
+QString failureDescription(const std::exception& error, const std::filesystem::path& source) {
+    const QString asGiven = QString::fromUtf8(error.what());
+    const auto* platform = dynamic_cast<const VideoCore::PlatformError*>(&error);
+    if (!platform) return asGiven;
+    // The engine writes a failure about the source as "<path>: <problem>"; anything else (the
+    // temporary output, a full disk) is not the source's fault and keeps its words.
+    const std::string prefix = VideoCore::describingSource(source, {});
+    const std::string_view text = platform->what();
+    if (source.empty() || !text.starts_with(prefix)) return asGiven;
+    // The libraries carry a system error as its negated value.
+    switch (std::abs(platform->code())) {
+    case ENOENT: return localized(u"failure.file_gone");
+    case EACCES:
+    case EPERM: return localized(u"failure.no_permission");
+    // Troubles of the name itself, which the source's opening already put in words.
+    case ELOOP:
+    case ENAMETOOLONG: return QString::fromUtf8(text.substr(prefix.size()));
+    default: return localized(u"failure.unreadable");
+    }
 }
 
 std::filesystem::path filePath(const QUrl& url) { return std::filesystem::path(QFile::encodeName(url.toLocalFile()).toStdString()); }

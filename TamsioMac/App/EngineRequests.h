@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <optional>
 
@@ -106,6 +107,12 @@ struct EngineSet {
 JobOutcome runPreparedJob(const PreparedJob& job, const EngineSet& engines,
                           const VideoCore::ProgressCallback& onProgress,
                           const VideoCore::CancellationToken& cancellation);
+
+// What a failed job says of `error` on its card or in the banner. A platform failure about the
+// source itself reaches here as the library's text after the whole path; the card already names
+// the file, so it says what a person can do something about instead: the file is gone, may not be
+// read, or is damaged or of a format that cannot be read. Every other error keeps its own text.
+QString failureDescription(const std::exception& error, const std::filesystem::path& source);
 
 std::filesystem::path filePath(const QUrl& url);
 QUrl fileURL(const std::filesystem::path& path);

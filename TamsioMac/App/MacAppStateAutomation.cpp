@@ -40,7 +40,7 @@ void MacAppState::runFiveSecondPreview(const CompressionTaskItem& item) {
         try {
             result = compressor.compress(filePath(item.sourceURL), request);
         } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
+            error = failureDescription(e, filePath(item.sourceURL));
         } catch (...) {
             error = QStringLiteral("Unknown error");
         }

@@ -179,7 +179,7 @@ void MacAppState::mapJobError(const QUuid& id, const std::exception_ptr& error) 
         sendJobEvent(QStringLiteral("compress_skipped"), items_[index]);
     };
     const auto fail = [&](const std::exception& e) {
-        item.status = CompressionTaskItem::Status::failed(QString::fromUtf8(e.what()));
+        item.status = CompressionTaskItem::Status::failed(failureDescription(e, filePath(item.sourceURL)));
         // A watched file may have been taken before its writer was done; once it is finished it
         // gets another chance.
         if (item.isFromWatchFolder) watchFolder_->lookAgainWhenChanged(item.sourceURL);

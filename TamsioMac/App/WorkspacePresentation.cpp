@@ -21,6 +21,12 @@ QString targetChipText(MacTargetMBQuickPick pick, MacTargetMBQuickPick selected,
     return label(pick);
 }
 
+QString compactTargetChipText(MacTargetMBQuickPick pick, MacTargetMBQuickPick selected, double customTargetMB) {
+    const QString text = targetChipText(pick, selected, customTargetMB);
+    const qsizetype sizeStart = text.lastIndexOf(u'\u00B7');
+    return sizeStart < 0 ? text : text.mid(sizeStart + 1).trimmed();
+}
+
 QString queueTitle(qsizetype itemCount) { return localizedFormat(u"queue.title", QLocale().toString(itemCount)); }
 
 std::optional<QString> sessionSavedText(std::int64_t sessionSavedBytes) {

@@ -17,6 +17,9 @@ std::optional<QString> lifetimeSavedText(std::int64_t totalBytesSaved);
 
 // A target-size chip's text; the selected custom chip shows the slider's whole megabytes.
 QString targetChipText(MacTargetMBQuickPick pick, MacTargetMBQuickPick selected, double customTargetMB);
+// The same chip in a strip too narrow for every label: the size alone ("10 MB"), where the label
+// names the services that size suits.
+QString compactTargetChipText(MacTargetMBQuickPick pick, MacTargetMBQuickPick selected, double customTargetMB);
 
 // The custom-size slider's range and step, whole megabytes.
 inline constexpr int customTargetMinimumMB = 2;

@@ -76,6 +76,10 @@ const QHash<QString, QString>& table() {
         {"stats.lifetime_saved", "Saved in total"},
         {"status.already_compact", "Already compact, skipped"},
         {"status.cancelled", "Cancelled"},
+        // Why a file could not be read, said instead of the library's text
+        {"failure.file_gone", "The file is gone: it was moved, renamed or deleted."},
+        {"failure.no_permission", "Tamsio is not allowed to read this file. Check its permissions."},
+        {"failure.unreadable", "The file is damaged or in a format Tamsio cannot read."},
         {"status.bar.clipboard", "Clipboard"},
         {"status.bar.screen_on", "Screenshots: watching %1"},
         {"status.bar.screen_off", "Screenshots: off"},

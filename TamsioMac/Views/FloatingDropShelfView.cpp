@@ -49,7 +49,12 @@ QFont subtitleFont() { return kitFont(9.5, Weight::medium); }
 
 constexpr double iconSize = 16;
 constexpr double rowSpacing = 4;
-constexpr QMarginsF bucketPadding(6, 11, 6, 11);
+// The panel is 564 x 126. With the header, the card padded 12 and a bucket padded 11 above and
+// below, the shelf would need about 136; padded 10 and 6 instead, it fits the panel.
+constexpr QMarginsF bucketPadding(6, 6, 6, 6);
+constexpr int shelfVerticalPadding = 10;
+// Room round a bucket's resting shape for the shape it grows to while targeted.
+constexpr QMarginsF growthRoom(3, 2, 3, 2);
 
 } // namespace
 
@@ -68,16 +73,17 @@ void PresetDropBucket::setTargeted(bool targeted) {
 }
 
 QSize PresetDropBucket::sizeHint() const {
-    const double height = bucketPadding.top() + iconSize + rowSpacing + std::ceil(QFontMetricsF(titleFont()).height()) +
-                          rowSpacing + std::ceil(QFontMetricsF(subtitleFont()).height()) + bucketPadding.bottom();
+    const double height = growthRoom.top() + bucketPadding.top() + iconSize + rowSpacing +
+                          std::ceil(QFontMetricsF(titleFont()).height()) + rowSpacing +
+                          std::ceil(QFontMetricsF(subtitleFont()).height()) + bucketPadding.bottom() +
+                          growthRoom.bottom();
     return {80, int(std::ceil(height))};
 }
 
 void PresetDropBucket::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    // Room for the grown shape of a targeted bucket.
-    const QRectF resting = QRectF(rect()).adjusted(3, 2, -3, -2);
+    const QRectF resting = QRectF(rect()).marginsRemoved(growthRoom);
     if (targeted_) {
         painter.translate(resting.center());
         painter.scale(targetedScale, targetedScale);
@@ -137,7 +143,7 @@ FloatingDropShelfView::FloatingDropShelfView(DropShelfCallbacks callbacks, QWidg
     const KitPalette& palette = KitPalette::current();
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 12, 14, 12);
+    column->setContentsMargins(14, shelfVerticalPadding, 14, shelfVerticalPadding);
     column->setSpacing(8);
 
     auto* header = new QHBoxLayout;

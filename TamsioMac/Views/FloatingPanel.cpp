@@ -19,6 +19,8 @@ FloatingPanelWindow::FloatingPanelWindow(double contentRadius, int contentPaddin
       contentRadius_(contentRadius), contentPadding_(contentPadding), translucent_(desktopShowsTranslucency()) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
+    // Qt shows tooltips in the active window only, and a panel is never activated.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setFocusPolicy(Qt::NoFocus);
     if (translucent_) setAttribute(Qt::WA_TranslucentBackground);
 }

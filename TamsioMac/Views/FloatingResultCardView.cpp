@@ -49,7 +49,11 @@ KitFace savedBadge(int percent) {
     face.textColour = KitPalette::current().emerald;
     face.padding = QMarginsF(7, 3.5, 7, 3.5);
     face.shape = FaceShape::capsule;
-    face.fill = KitPalette::overlayMaterial();
+    // Without a blur behind it the see-through material lets a bright picture wash the emerald
+    // out; nearly opaque, it keeps the share readable over a white one.
+    QColor backing = KitPalette::overlayMaterial();
+    backing.setAlphaF(0.9f);
+    face.fill = backing;
     return face;
 }
 

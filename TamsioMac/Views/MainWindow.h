@@ -28,4 +28,14 @@ private:
     MainWorkspaceView* workspace_;
 };
 
+// Where a window of `geometry` (its client area, `frame` the decoration around it) goes inside the
+// `available` area of its screen: no larger than that area, yet never below `minimum`, and moved
+// the least so that its frame lies inside; a window too large even at its minimum keeps its title
+// bar on the screen, against the area's top and left edges.
+QRect fittedIntoArea(const QRect& geometry, const QMargins& frame, const QSize& minimum, const QRect& available);
+
+// Keeps `window`, a window or a sheet, inside the available area of its screen from now on:
+// whenever it is shown or changes size (a sheet growing as a section unfolds).
+void keepInsideAvailableArea(QWidget& window);
+
 } // namespace TamsioMac

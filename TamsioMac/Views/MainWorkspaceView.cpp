@@ -6,6 +6,7 @@
 #include "TamsioMac/Views/Kit/KitControls.h"
 #include "TamsioMac/Views/Kit/KitPalette.h"
 #include "TamsioMac/Views/MainStage.h"
+#include "TamsioMac/Views/MainWindow.h"
 #include "TamsioMac/Views/WorkspaceToolbar.h"
 
 #include <QDialog>
@@ -95,6 +96,7 @@ void MainWorkspaceView::presentSheet() {
     dialog->setObjectName(QStringLiteral("sheet"));
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    keepInsideAvailableArea(*dialog);
     auto* layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
     if (sheetContent_) {

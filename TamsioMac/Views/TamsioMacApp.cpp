@@ -51,6 +51,8 @@ TamsioMacApp::TamsioMacApp(MacAppServices services, DelayScheduler& scheduler, Q
 
     mainWindow_ = new MainWindow(*state_);
     settingsWindow_ = new SettingsWindow(*state_, scheduler);
+    keepInsideAvailableArea(*mainWindow_);
+    keepInsideAvailableArea(*settingsWindow_);
     connect(mainWindow_, &MainWindow::settingsRequested, this, &TamsioMacApp::showSettingsWindow);
     mainWindow_->workspace()->setSheetContentFactory([this, &scheduler](const ActiveMacSheet& sheet, QWidget* parent) -> QWidget* {
         if (const auto* preview = sheet.as<ActiveMacSheet::ComparePreview>()) return new VideoCompareSheet(*preview, parent);

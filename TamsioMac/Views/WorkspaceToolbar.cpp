@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QSlider>
 
+#include <cmath>
+
 namespace TamsioMac {
 
 namespace {
@@ -26,6 +28,16 @@ KitFace tileFace(const QString& symbol, double symbolSize, const QColor& symbolC
     face.radius = tileRadius;
     face.fill = fill;
     face.fixedSize = QSizeF(30, 26);
+    return face;
+}
+
+// A size chip: emerald and white when selected, else on the card colour.
+KitFace targetChipFace(const QString& text, bool selected, const KitPalette& palette) {
+    KitFace face = KitFace::label(text, kitFont(11.5, selected ? Weight::semibold : Weight::medium),
+                                  selected ? QColor(Qt::white) : palette.textPrimary);
+    face.padding = QMarginsF(10, 4.5, 10, 4.5);
+    face.shape = FaceShape::capsule;
+    face.fill = selected ? palette.emerald : palette.cardFill;
     return face;
 }
 
@@ -217,15 +229,7 @@ void PresetStrip::refresh() {
                                       palette.textSecondary));
     const QList<MacTargetMBQuickPick> picks = casesOf<MacTargetMBQuickPick>();
     for (qsizetype i = 0; i < chips_.size(); ++i) {
-        const bool selected = picks[i] == selectedPick;
-        KitFace face = KitFace::label(WorkspacePresentation::targetChipText(picks[i], selectedPick, state_.customTargetMB()),
-                                      kitFont(11.5, selected ? Weight::semibold : Weight::medium),
-                                      selected ? QColor(Qt::white) : palette.textPrimary);
-        face.padding = QMarginsF(10, 4.5, 10, 4.5);
-        face.shape = FaceShape::capsule;
-        face.fill = selected ? palette.emerald : palette.cardFill;
-        chips_[i]->setFace(face);
-        chips_[i]->setChecked(selected);
+        chips_[i]->setChecked(picks[i] == selectedPick);
         chips_[i]->setVisible(targetMode);
     }
     slider_->setVisible(targetMode && selectedPick == MacTargetMBQuickPick::custom);
@@ -247,6 +251,50 @@ void PresetStrip::refresh() {
     rerun.padding = QMarginsF(4, 3, 4, 3);
     rerunButton_->setFace(rerun);
     rerunButton_->setVisible(!state_.items().isEmpty());
+    showChips(widthWithFullChips() > width());
+}
+
+KitFace PresetStrip::chipFace(MacTargetMBQuickPick pick, bool compact) const {
+    const auto text = compact ? WorkspacePresentation::compactTargetChipText : WorkspacePresentation::targetChipText;
+    return targetChipFace(text(pick, state_.targetMBPick(), state_.customTargetMB()), pick == state_.targetMBPick(),
+                          KitPalette::current());
+}
+
+void PresetStrip::showChips(bool compact) {
+    compactChips_ = compact;
+    const QList<MacTargetMBQuickPick> picks = casesOf<MacTargetMBQuickPick>();
+    for (qsizetype i = 0; i < chips_.size(); ++i) {
+        const KitFace face = chipFace(picks[i], compact);
+        chips_[i]->setFace(face);
+        // A shortened chip still tells, on pointing, what the size is for.
+        const QString full = chipFace(picks[i], false).text;
+        chips_[i]->setHelp(face.text == full ? QString() : full);
+    }
+}
+
+// The row's width with every chip's whole label: what decides whether the chips are shortened.
+int PresetStrip::widthWithFullChips() const {
+    const QList<MacTargetMBQuickPick> picks = casesOf<MacTargetMBQuickPick>();
+    const QMargins margins = layout()->contentsMargins();
+    int total = margins.left() + margins.right();
+    int shown = 0;
+    const auto add = [&](const QWidget* widget, int width) {
+        if (widget->isHidden()) return;
+        total += width;
+        ++shown;
+    };
+    add(capLabel_, capLabel_->sizeHint().width());
+    for (qsizetype i = 0; i < chips_.size(); ++i)
+        add(chips_[i], static_cast<int>(std::ceil(chipFace(picks[i], false).sizeHint().width())));
+    add(slider_, slider_->width());
+    add(rerunButton_, rerunButton_->sizeHint().width());
+    return total + std::max(shown - 1, 0) * layout()->spacing();
+}
+
+void PresetStrip::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool compact = widthWithFullChips() > width();
+    if (compact != compactChips_) showChips(compact);
 }
 
 void PresetStrip::paintEvent(QPaintEvent*) {

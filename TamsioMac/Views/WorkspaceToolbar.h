@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TamsioMac/Models/MacTargetMBQuickPick.h"
+#include "TamsioMac/Views/Kit/KitFace.h"
 #include "TamsioMac/Views/WorkspaceActions.h"
 
 #include <QWidget>
@@ -47,12 +49,18 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
+    // The size chips with their whole labels, or with the sizes alone when the row is too narrow.
+    void showChips(bool compact);
+    KitFace chipFace(MacTargetMBQuickPick pick, bool compact) const;
+    int widthWithFullChips() const;
 
     MacAppState& state_;
     const WorkspaceActions& actions_;
+    bool compactChips_ = false;
     KitPill* capLabel_;
     QList<KitButton*> chips_;
     QSlider* slider_;

@@ -8,6 +8,7 @@
 #include "Fixtures/VideoFixtures.h"
 #include "TamsioMac/App/MacAppState.h"
 #include "TamsioMac/App/PreviewRequest.h"
+#include "TamsioMac/Models/AppStrings.h"
 
 #include <gtest/gtest.h>
 
@@ -205,20 +206,23 @@ TEST_F(FiveSecondPreviewTest, OnlyOneVideoPreviewRunsAndOtherKindsAreIgnored) {
     EXPECT_EQ(QDir(QString::fromStdString((root / "tmp").string())).entryList(QDir::Files).size(), 1);
 }
 
+// The engine's failure, in the words a failed card uses for it: a broken file is said to be
+// damaged, without the library's text after the whole path.
 TEST_F(FiveSecondPreviewTest, AFailedPreviewShowsTheEnginesMessage) {
     const fs::path broken = root / "broken.mov";
     TamsioTest::writeFile(broken, "this is no video");
     state->runFiveSecondPreview(itemFor(broken));
     waitForPreview();
     EXPECT_EQ(state->activeSheet(), std::nullopt);
-    std::string engineMessage;
+    QString engineMessage;
     try {
         VideoCore::HardwareVideoCompressor().compress(broken, fiveSecondPreviewRequest({}));
     } catch (const std::exception& error) {
-        engineMessage = error.what();
+        engineMessage = failureDescription(error, broken);
     }
-    ASSERT_FALSE(engineMessage.empty());
-    EXPECT_EQ(state->bannerNotice().value_or(QString()).toStdString(), engineMessage);
+    ASSERT_FALSE(engineMessage.isEmpty());
+    EXPECT_EQ(state->bannerNotice().value_or(QString()).toStdString(), engineMessage.toStdString());
+    EXPECT_EQ(engineMessage.toStdString(), localized(u"failure.unreadable").toStdString());
 }
 
 } // namespace

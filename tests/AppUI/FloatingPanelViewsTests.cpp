@@ -197,7 +197,7 @@ TEST(DropShelfView, ThePanelHoldsTheWholeShelf) {
     DropShelfPanel panel;
     panel.setShelf({});
     const int height = panel.fittedHeight();
-    EXPECT_GE(height, 126);
+    EXPECT_EQ(height, 126);
     panel.setFrame(QRect(0, 0, 564, height));
     panel.show();
     QApplication::processEvents();

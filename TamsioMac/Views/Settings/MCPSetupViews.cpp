@@ -126,6 +126,20 @@ KitFace disclosureFace(bool open, double pixelSize, Weight weight) {
     return face;
 }
 
+// The sheet's configuration and command boxes read as a terminal does, light text on a dark box,
+// in both looks. Black at 0.45 is dark over the dark canvas but mid-grey over the light one, where
+// neither the emerald command nor dark text can be read: there the box is darker, its text light.
+struct CommandBoxColours {
+    QColor fill;
+    QColor configText;
+    QColor commandText;
+};
+
+CommandBoxColours commandBoxColours(const KitPalette& palette) {
+    return {QColor(0, 0, 0, palette.dark() ? 115 : 204), KitPalette::of(ThemeAppearance::dark).textPrimary,
+            palette.emerald};
+}
+
 KitButton* makeDisclosure(const QString& name, QWidget* parent) {
     auto* button = new KitButton(parent);
     button->setObjectName(name);
@@ -304,8 +318,10 @@ MCPSetupSheet::MCPSetupSheet(MacAppState& state, const SettingsActions& actions,
     auto* manualLayout = new QVBoxLayout(manual_);
     manualLayout->setContentsMargins(0, 8, 0, 0);
     manualLayout->setSpacing(12);
-    const auto block = [this, manualLayout, &palette](const QString& caption, const QString& chipName, const QString& boxText,
-                                                      const QColor& boxColour) {
+    const CommandBoxColours boxColours = commandBoxColours(palette);
+    const auto block = [this, manualLayout, &palette, &boxColours](const QString& caption, const QString& chipName,
+                                                                   const QString& boxName, const QString& boxText,
+                                                                   const QColor& boxColour) {
         auto* blockLayout = new QVBoxLayout;
         blockLayout->setSpacing(6);
         auto* captionRow = new QHBoxLayout;
@@ -318,15 +334,18 @@ MCPSetupSheet::MCPSetupSheet(MacAppState& state, const SettingsActions& actions,
         captionRow->addWidget(chip);
         blockLayout->addLayout(captionRow);
         auto* box = new TextBox(boxText,
-                                {kitFont(10.5, Weight::regular, true), boxColour, QColor(0, 0, 0, 115), 9, QColor(), 0, 10, 0},
+                                {kitFont(10.5, Weight::regular, true), boxColour, boxColours.fill, 9, QColor(), 0, 10, 0},
                                 manual_);
+        box->setObjectName(boxName);
         blockLayout->addWidget(box);
         manualLayout->addLayout(blockLayout);
         return chip;
     };
-    jsonChip_ = block(text("MCP JSON"), QStringLiteral("copyJSON"), mcpConfigJSON(), palette.textPrimary);
+    jsonChip_ = block(text("MCP JSON"), QStringLiteral("copyJSON"), QStringLiteral("configBox"), mcpConfigJSON(),
+                      boxColours.configText);
     connect(jsonChip_, &QAbstractButton::clicked, this, [this] { copyText(mcpConfigJSON(), QStringLiteral("mcp")); });
-    cliChip_ = block(text("TERMINAL CLI"), QStringLiteral("copyCLI"), cliExampleLines(), palette.emerald);
+    cliChip_ = block(text("TERMINAL CLI"), QStringLiteral("copyCLI"), QStringLiteral("cliBox"), cliExampleLines(),
+                     boxColours.commandText);
     connect(cliChip_, &QAbstractButton::clicked, this, [this] { copyText(cliInstallCmd(), QStringLiteral("cli")); });
     QLabel* pathNote = makeSettingsLabel(text("mcp.cli_path_note"), 10.5, Weight::regular, palette.textSecondary, manual_);
     pathNote->setObjectName(QStringLiteral("cliPathNote"));

@@ -1,11 +1,19 @@
 // Pictures of the main window in the states a person meets, for looking at them: the empty
 // window, a gallery with a card of every kind and status, and the custom target size, each in the
-// light and the dark look at the smallest default size and at a large one. Run it on a display
-// (xvfb-run); it writes PNG files into the folder it is given and ends.
+// light and the dark look at the narrowest width, the default size and a large one; then the
+// settings window, the MCP set-up sheet unfolded, the result card over a bright picture and the
+// drop shelf. Run it on a display (xvfb-run); it writes PNG files into the folder it is given and
+// ends.
 
 #include "TamsioMac/App/DelayScheduler.h"
 #include "TamsioMac/App/MacAppState.h"
+#include "TamsioMac/Models/AppStrings.h"
+#include "TamsioMac/Views/FloatingDropShelfView.h"
+#include "TamsioMac/Views/FloatingResultCardView.h"
+#include "TamsioMac/Views/Kit/KitButton.h"
 #include "TamsioMac/Views/MainWindow.h"
+#include "TamsioMac/Views/MainWorkspaceView.h"
+#include "TamsioMac/Views/SettingsWindow.h"
 #include "TamsioMac/Views/TamsioMacApp.h"
 
 #include <QApplication>
@@ -91,9 +99,7 @@ int main(int argc, char** argv) {
                  1'900'000, "JPG \u00B7 4032\u00D73024", std::nullopt),
         item("Quarterly report.pdf", MediaKind::pdf, 12'800'000, Status::running(0.4)),
         item("Interview.wav", MediaKind::audio, 52'000'000, Status::queued()),
-        item("Broken clip.mp4", MediaKind::video, 3'100'000,
-             Status::failed(QStringLiteral("Unable to open the selected video file. The file may be damaged or in a "
-                                           "format that cannot be read."))),
+        item("Broken clip.mp4", MediaKind::video, 3'100'000, Status::failed(localized(u"failure.unreadable"))),
         item("Icon.png", MediaKind::image, 24'000, Status::skippedAlreadySmall(QStringLiteral("Already compact"))),
         finished(item("Scan.pdf", MediaKind::pdf, 1'000, Status::queued()), 996, "PDF \u00B7 2p",
                  QuickReprocessAction::pdfPreset(VideoCore::PDFCompressionPreset::balanced)),
@@ -108,7 +114,7 @@ int main(int argc, char** argv) {
         const char* name;
         AppAppearanceMode mode;
     } looks[] = {{"light", AppAppearanceMode::light}, {"dark", AppAppearanceMode::dark}};
-    const QSize sizes[] = {QSize(880, 580), QSize(1440, 900)};
+    const QSize sizes[] = {QSize(780, 520), QSize(880, 580), QSize(1440, 900)};
     for (const auto& look : looks) {
         state.setAppearanceMode(look.mode);
         for (const QSize& size : sizes) {
@@ -144,6 +150,54 @@ int main(int argc, char** argv) {
             state.setCustomTargetMB(57);
             shoot("custom-target");
         }
+    }
+
+    for (const auto& look : looks) {
+        state.setAppearanceMode(look.mode);
+        const auto save = [&](QWidget* widget, const char* scene) {
+            settle();
+            const QString file = out.filePath(QLatin1String(scene) + QStringLiteral("-%1.png").arg(QLatin1String(look.name)));
+            if (!widget->grab().save(file)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        };
+        state.setSelectedSettingsTab(SettingsTab::mcpAndCLI);
+        app.showSettingsWindow();
+        save(app.settingsWindow(), "settings-mcp");
+        app.settingsWindow()->hide();
+
+        window->resize(880, 580);
+        state.setActiveSheet(ActiveMacSheet::mcpSetup());
+        settle();
+        if (QDialog* sheet = window->workspace()->sheet()) {
+            if (auto* unfold = sheet->findChild<KitButton*>(QStringLiteral("advancedManual"))) unfold->click();
+            save(sheet, "mcp-sheet-unfolded");
+            sheet->reject();
+        }
+
+        ResultCardModel card;
+        card.title = QStringLiteral("Screen Recording.mov");
+        card.beforeText = QStringLiteral("48.2 MB");
+        card.afterText = QStringLiteral("3.4 MB");
+        card.detailText = QStringLiteral("H.264 \u00B7 MP4");
+        card.savedPct = 93;
+        card.copiedToClipboard = true;
+        card.outputURL = QUrl::fromLocalFile(QStringLiteral("/home/someone/Media/Screen Recording_vesk.mp4"));
+        card.thumbnail = picture(QColor(250, 250, 245), QColor(255, 236, 170));
+        card.formatActions = {QuickReprocessAction::videoTargetMB(10),
+                              QuickReprocessAction::videoCodec(VideoCore::VideoCodecChoice::hevc)};
+        card.cardSize = ResultCardRules::cardSize(true, true);
+        ResultCardPanel cardPanel;
+        cardPanel.setCard(card, {});
+        cardPanel.setFrame(QRect(QPoint(600, 300), ResultCardRules::panelSize(cardPanel.fittedCardSize(card))));
+        cardPanel.orderFront();
+        save(&cardPanel, "result-card-bright");
+        cardPanel.orderOut();
+
+        DropShelfPanel shelf;
+        shelf.setShelf({});
+        shelf.setFrame(QRect(438, 8, 564, shelf.fittedHeight()));
+        shelf.orderFront();
+        save(&shelf, "drop-shelf");
+        shelf.orderOut();
     }
     return 0;
 }
