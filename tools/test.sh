@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks that every include follows the layers, builds the whole tree under
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs every test there, the X server tests
-# included (each test program that needs one gets an Xvfb of its own). Prints ctest's summary; any
-# failure or sanitizer report fails the run.
+# Installs what is missing, checks that every include follows the layers, runs the X server tests on
+# the plain build (only what they need is built; each test program gets an Xvfb of its own), then builds
+# the whole tree under AddressSanitizer and UndefinedBehaviorSanitizer and runs every other test there.
+# Prints ctest's summaries; any failure or sanitizer report fails the run.
 #   TAMSIO_TEST_PLAIN=1  runs the same tests on the plain build of tools/setup.sh instead.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -19,6 +19,12 @@ if [ "${TAMSIO_TEST_PLAIN:-}" = 1 ]; then
   echo "== Build (plain)"
   cmake -S "$root" -B "$build" -G Ninja ${TAMSIO_CMAKE_ARGS:-} >/dev/null && cmake --build "$build" || exit 1
 else
+  plain=${TAMSIO_BUILD_DIR:-$root/build}
+  echo "== X server tests (plain build)"
+  cmake -S "$root" -B "$plain" -G Ninja ${TAMSIO_CMAKE_ARGS:-} >/dev/null &&
+    cmake --build "$plain" --target test_AppX11 || exit 1
+  (cd "$plain" && ctest --output-on-failure -j "$jobs" -L x11) || status=1
+
   build=${TAMSIO_SANITIZE_BUILD_DIR:-$root/build-sanitize}
   echo "== Build (AddressSanitizer + UndefinedBehaviorSanitizer)"
   cmake -S "$root" -B "$build" -G Ninja -DTAMSIO_SANITIZE=ON -DTAMSIO_BENCH=OFF ${TAMSIO_CMAKE_ARGS:-} >/dev/null &&

@@ -16,7 +16,9 @@ namespace TamsioTest {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
+// Whether the programs started here run under AddressSanitizer. The sanitized tree builds the tests'
+// own code without instrumentation, so the compiler's flag alone cannot tell.
+#if defined(TAMSIO_SANITIZED_PROGRAMS) || defined(__SANITIZE_ADDRESS__)
 constexpr bool underAddressSanitizer = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
