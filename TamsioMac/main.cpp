@@ -3,6 +3,7 @@
 #include "TamsioMac/Services/ClipboardService.h"
 #include "TamsioMac/Services/DesktopFileRevealer.h"
 #include "TamsioMac/Services/InstanceChannel.h"
+#include "TamsioMac/Services/PortalColorScheme.h"
 #include "TamsioMac/Services/ThumbnailService.h"
 #include "TamsioMac/Services/WatchFolderService.h"
 #include "TamsioMac/Services/X11/X11WindowPinning.h"
@@ -91,8 +92,10 @@ int main(int argc, char* argv[]) {
     services.makeWatchFolder = [&scheduler] { return std::make_unique<TamsioMac::WatchFolderService>(scheduler); };
     TamsioMac::FileDialogOpenPanel openPanel;
     TamsioMac::DesktopFileRevealer fileViewer;
+    TamsioMac::PortalColorScheme colorScheme;
     services.openPanel = &openPanel;
     services.fileViewer = &fileViewer;
+    services.colorScheme = &colorScheme;
     // Made last, so the shelf reports to the analytics client chosen above.
     TamsioMac::FloatingPanels panels(scheduler, fileViewer, *services.analytics);
     services.resultCard = &panels.resultCard();

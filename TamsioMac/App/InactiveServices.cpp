@@ -71,6 +71,12 @@ public:
     void applyPinnedOnTop(bool) override {}
 };
 
+class InactiveColorScheme final : public DesktopColorScheme {
+public:
+    std::optional<ThemeAppearance> preferredAppearance() const override { return std::nullopt; }
+    void watch(std::function<void()>) override {}
+};
+
 } // namespace
 
 MacAppServices MacAppServices::inactive() {
@@ -81,6 +87,7 @@ MacAppServices MacAppServices::inactive() {
     static InactiveWindows windows;
     static InactiveOpenPanel openPanel;
     static InactiveFileViewer fileViewer;
+    static InactiveColorScheme colorScheme;
     MacAppServices services;
     services.makeClipboard = [] { return std::make_unique<InactiveClipboard>(); };
     services.makeWatchFolder = [] { return std::make_unique<InactiveFolderWatch>(); };
@@ -91,6 +98,7 @@ MacAppServices MacAppServices::inactive() {
     services.windows = &windows;
     services.openPanel = &openPanel;
     services.fileViewer = &fileViewer;
+    services.colorScheme = &colorScheme;
     return services;
 }
 

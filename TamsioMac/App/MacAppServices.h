@@ -2,6 +2,7 @@
 
 #include "TamsioMac/Services/AnalyticsTracking.h"
 #include "TamsioMac/Services/ClipboardHandling.h"
+#include "TamsioMac/Services/DesktopColorScheme.h"
 #include "TamsioMac/Services/DropShelfControl.h"
 #include "TamsioMac/Services/FileRevealing.h"
 #include "TamsioMac/Services/FolderWatching.h"
@@ -29,6 +30,8 @@ struct MacAppServices {
     WindowPinning* windows = nullptr;
     OpenPanelPresenting* openPanel = nullptr;
     FileRevealing* fileViewer = nullptr;
+    // Not used by the state: the scenes ask it what the "System" appearance is.
+    DesktopColorScheme* colorScheme = nullptr;
 
     // Services that do nothing and say nothing, for whatever is not yet on this desktop.
     static MacAppServices inactive();

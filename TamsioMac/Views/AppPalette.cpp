@@ -1,5 +1,7 @@
 #include "TamsioMac/Views/AppPalette.h"
 
+#include "TamsioMac/Views/Kit/KitPalette.h"
+
 #include <QApplication>
 #include <QPalette>
 
@@ -30,23 +32,28 @@ QPalette paletteFor(ThemeAppearance appearance) {
 
 } // namespace
 
-ThemeAppearance systemAppearance() {
-    // Read once, before ours replaces it: the desktop theme's palette, dark when its window is.
-    static const ThemeAppearance appearance = QApplication::palette().color(QPalette::Window).lightness() < 128
-                                                  ? ThemeAppearance::dark
-                                                  : ThemeAppearance::light;
-    return appearance;
+ThemeAppearance systemAppearance(const DesktopColorScheme& desktop) {
+    // Read at the first call even when the desktop states a preference then: later the palette in
+    // force is ours. The theme is dark when its window is.
+    static const ThemeAppearance theme = QApplication::palette().color(QPalette::Window).lightness() < 128
+                                             ? ThemeAppearance::dark
+                                             : ThemeAppearance::light;
+    return desktop.preferredAppearance().value_or(theme);
 }
 
-ThemeAppearance effectiveAppearance(AppAppearanceMode mode) {
+ThemeAppearance effectiveAppearance(AppAppearanceMode mode, const DesktopColorScheme& desktop) {
     switch (mode) {
     case AppAppearanceMode::light: return ThemeAppearance::light;
     case AppAppearanceMode::dark: return ThemeAppearance::dark;
     case AppAppearanceMode::system: break;
     }
-    return systemAppearance();
+    return systemAppearance(desktop);
 }
 
-void applyAppPalette(AppAppearanceMode mode) { QApplication::setPalette(paletteFor(effectiveAppearance(mode))); }
+void applyAppPalette(AppAppearanceMode mode, const DesktopColorScheme& desktop) {
+    const ThemeAppearance appearance = effectiveAppearance(mode, desktop);
+    QApplication::setPalette(paletteFor(appearance));
+    KitPalette::setCurrent(appearance);
+}
 
 } // namespace TamsioMac

@@ -2,14 +2,16 @@
 
 #include "TamsioMac/Models/AppAppearanceMode.h"
 #include "TamsioMac/Models/MacTheme.h"
+#include "TamsioMac/Services/DesktopColorScheme.h"
 
 namespace TamsioMac {
 
-// Whether the desktop's theme is light or dark, as it was before the app's palette replaced it.
-ThemeAppearance systemAppearance();
+// Whether the desktop is light or dark: as `desktop` prefers, where it says; otherwise as the
+// desktop theme's palette was before the app's replaced it.
+ThemeAppearance systemAppearance(const DesktopColorScheme& desktop);
 // Light or dark as the setting says, the desktop's own for `system`.
-ThemeAppearance effectiveAppearance(AppAppearanceMode mode);
-// Gives every window the colours of `mode`.
-void applyAppPalette(AppAppearanceMode mode);
+ThemeAppearance effectiveAppearance(AppAppearanceMode mode, const DesktopColorScheme& desktop);
+// Gives every window, and every painted control, the colours of `mode`.
+void applyAppPalette(AppAppearanceMode mode, const DesktopColorScheme& desktop);
 
 } // namespace TamsioMac

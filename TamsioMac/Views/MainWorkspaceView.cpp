@@ -45,7 +45,7 @@ MainWorkspaceView::MainWorkspaceView(MacAppState& state, std::function<void()> o
 // The desktop's own appearance as it was before the app's palette replaced it: the palette in force
 // now is the app's, dark after a dark choice, and would keep "System" dark.
 void MainWorkspaceView::followAppearanceMode() {
-    KitPalette::setCurrent(effectiveAppearance(state_.appearanceMode()));
+    KitPalette::setCurrent(effectiveAppearance(state_.appearanceMode(), *state_.services().colorScheme));
 }
 
 void MainWorkspaceView::paintEvent(QPaintEvent*) {

@@ -63,9 +63,12 @@ TamsioMacApp::TamsioMacApp(MacAppServices services, DelayScheduler& scheduler, Q
     buildTrayIcon();
     applyAppearance();
     connect(state_.get(), &MacAppState::appearanceModeChanged, this, &TamsioMacApp::applyAppearance);
+    // The desktop switching between light and dark recolours a "System" app while it runs.
+    state_->services().colorScheme->watch([this] { applyAppearance(); });
 }
 
 TamsioMacApp::~TamsioMacApp() {
+    state_->services().colorScheme->watch({});
     qApp->removeEventFilter(this);
     delete popover_;
     delete settingsWindow_;
@@ -130,7 +133,9 @@ void TamsioMacApp::updateTrayIcon() {
     trayIcon_->setToolTip(processing ? QStringLiteral("Tamsio …") : QStringLiteral("Tamsio"));
 }
 
-void TamsioMacApp::applyAppearance() { applyAppPalette(state_->appearanceMode()); }
+void TamsioMacApp::applyAppearance() {
+    applyAppPalette(state_->appearanceMode(), *state_->services().colorScheme);
+}
 
 void TamsioMacApp::showMainWindow() {
     mainWindow_->show();

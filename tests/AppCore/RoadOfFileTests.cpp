@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
 
@@ -375,6 +376,52 @@ TEST_F(RoadOfFile, DropShelfDropsAreCountedBeforeExpansionAndCopiedEvenWithoutAu
     EXPECT_EQ(done->detailBadge, QStringLiteral("PNG \u00B7 640\u00D7480"));
     EXPECT_EQ(pathOf(*done->outputURL), sources / "photo_vesk.png");
     EXPECT_EQ(events("compress_completed").back().value("entry"), QStringLiteral("format_bar"));
+}
+
+// A result larger than its source (a JPEG made into a PNG) counts as a processed file and adds
+// nothing to the bytes saved: the lifetime saving never goes down.
+TEST_F(RoadOfFile, AResultLargerThanItsSourceCountsTheFileAndSavesNothing) {
+    state->setShowFloatingHUD(false);
+    makePhoto(sources / "photo.jpg");
+    state->enqueueURLs({urlOf(sources / "photo.jpg")});
+    ASSERT_TRUE(waitUntilIdle());
+    const CumulativeStats before = state->stats();
+
+    state->reprocessItem(*item("photo.jpg"), QuickReprocessAction::imageFormat(VideoCore::ImageOutputFormat::png), false);
+    ASSERT_TRUE(waitUntilIdle());
+    const auto* done = item("photo.jpg");
+    ASSERT_EQ(done->status.statusCase(), Case::completed) << done->status.message().toStdString();
+    ASSERT_GT(done->compressedSizeBytes.value_or(0), done->originalSizeBytes) << "the PNG outweighs the JPEG";
+    EXPECT_EQ(state->stats().totalFilesProcessed, before.totalFilesProcessed + 1);
+    EXPECT_EQ(state->stats().totalImagesProcessed, before.totalImagesProcessed + 1);
+    EXPECT_EQ(state->stats().totalBytesSaved, before.totalBytesSaved);
+}
+
+// The format bar switched off: the result card still shows the result, without format chips.
+TEST_F(RoadOfFile, WithTheFormatBarOffTheResultCardOffersNoFormats) {
+    state->setShowFormatBarInHUD(false);
+    makePhoto(sources / "photo.jpg");
+    state->enqueueURLs({urlOf(sources / "photo.jpg")});
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_EQ(card.shown.size(), 1);
+    EXPECT_EQ(card.shown.back().title, QStringLiteral("photo.jpg"));
+    EXPECT_TRUE(card.shown.back().formatActions.isEmpty());
+}
+
+// A file added while a job runs is announced at once, so its card appears before that job ends.
+TEST_F(RoadOfFile, AFileAddedWhileAJobRunsIsAnnouncedAtOnce) {
+    state->setShowFloatingHUD(false);
+    makeDocument(sources / "deck.pdf", 4);
+    TamsioTest::writeFile(sources / "later.png", "x");
+    state->enqueueURLs({urlOf(sources / "deck.pdf")});
+    ASSERT_TRUE(waitFor([&] { return item("deck.pdf")->status.statusCase() == Case::running; }));
+
+    // No event is handled until the checks: the running job cannot end in between.
+    QSignalSpy announced(state.get(), &MacAppState::itemsChanged);
+    state->enqueueURLs({urlOf(sources / "later.png")});
+    EXPECT_FALSE(announced.isEmpty());
+    EXPECT_EQ(state->items().front().fileName, QStringLiteral("later.png"));
+    EXPECT_EQ(item("deck.pdf")->status.statusCase(), Case::running);
 }
 
 TEST_F(RoadOfFile, StoppingDuringAVideoPassCancelsItAndAStartAtOnceRunsOneLoop) {
@@ -746,7 +793,7 @@ TEST_F(RoadOfFile, TheLateOutputOfAnItemClearedAfterAStopIsRemoved) {
 }
 
 // Clearing keeps what is still to do; re-running all leaves the running item to its run and
-// queues every other one with the current settings, its overrides dropped.
+// queues every other one with the current settings, its overrides and its "copied" mark dropped.
 TEST_F(RoadOfFile, ClearAndReRunAllLeaveTheRunningItemAlone) {
     using Status = CompressionTaskItem::Status;
     state->recompressAllWithCurrentSettings();
@@ -762,6 +809,7 @@ TEST_F(RoadOfFile, ClearAndReRunAllLeaveTheRunningItemAlone) {
         made.status = status;
         made.overrideQuickAction = QuickReprocessAction::imageScale(0.5);
         made.overrideDropPreset = DropPresetZone::downscale50;
+        made.copiedToClipboard = true;
         listed.append(made);
         pictures.insert(made.id, QImage(2, 2, QImage::Format_RGB32));
     }
@@ -787,6 +835,7 @@ TEST_F(RoadOfFile, ClearAndReRunAllLeaveTheRunningItemAlone) {
         EXPECT_EQ(item.status, Status::queued());
         EXPECT_FALSE(item.overrideQuickAction);
         EXPECT_FALSE(item.overrideDropPreset);
+        EXPECT_FALSE(item.copiedToClipboard) << "the copy was of the old result";
     }
     state->cancelQueue();
 }

@@ -14,6 +14,7 @@ TamsioMac::MacAppServices FakeServices::services() {
     auto services = TamsioMac::MacAppServices::inactive();
     services.analytics = &analytics;
     services.windows = &windows;
+    services.colorScheme = &colorScheme;
     return services;
 }
 

@@ -29,10 +29,28 @@ public:
     QList<bool> requests;
 };
 
-// The do-nothing services with a recording analytics client and window pinning.
+// A desktop whose light or dark preference the test switches.
+class FakeColorScheme final : public TamsioMac::DesktopColorScheme {
+public:
+    std::optional<TamsioMac::ThemeAppearance> preferredAppearance() const override { return preferred_; }
+    void watch(std::function<void()> onChange) override { onChange_ = std::move(onChange); }
+    // Reported to the watcher as the desktop's switch would be.
+    void prefer(std::optional<TamsioMac::ThemeAppearance> appearance) {
+        preferred_ = appearance;
+        if (onChange_) onChange_();
+    }
+
+private:
+    std::optional<TamsioMac::ThemeAppearance> preferred_;
+    std::function<void()> onChange_;
+};
+
+// The do-nothing services with a recording analytics client and window pinning, and a desktop
+// without a colour-scheme preference until the test gives it one.
 struct FakeServices {
     RecordingAnalytics analytics;
     RecordingWindowPinning windows;
+    FakeColorScheme colorScheme;
 
     TamsioMac::MacAppServices services();
 };

@@ -26,7 +26,7 @@ namespace {
 class ScenesTest : public ::testing::Test {
 protected:
     void SetUp() override { TamsioTest::clearedPreferences(); }
-    void TearDown() override { applyAppPalette(AppAppearanceMode::system); }
+    void TearDown() override { applyAppPalette(AppAppearanceMode::system, *MacAppServices::inactive().colorScheme); }
 
     std::unique_ptr<TamsioMacApp> makeApp() { return std::make_unique<TamsioMacApp>(fakes_.services(), clock_); }
 
@@ -193,12 +193,46 @@ namespace {
 // Back from dark to the desktop's own: the painted controls and the widgets' palette agree again.
 TEST_F(ScenesTest, SystemAppearanceAfterDarkIsTheDesktopsOwnEverywhere) {
     auto app = makeApp();
-    const ThemeAppearance desktop = systemAppearance();
+    const ThemeAppearance desktop = systemAppearance(fakes_.colorScheme);
     app->state().setAppearanceMode(AppAppearanceMode::dark);
     app->state().setAppearanceMode(AppAppearanceMode::system);
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(KitPalette::current().appearance, desktop);
     EXPECT_EQ(app->mainWindow()->palette().color(QPalette::Window), MacTheme::canvas(desktop));
+}
+
+} // namespace
+
+namespace {
+
+// The desktop switching between light and dark while the app runs recolours a "System" app, its
+// windows and its painted controls alike; a light or dark choice stays as chosen, and a desktop
+// with no preference leaves the theme's own.
+TEST_F(ScenesTest, SystemAppearanceFollowsTheDesktopWhileTheAppRuns) {
+    auto app = makeApp();
+    const ThemeAppearance theme = systemAppearance(*MacAppServices::inactive().colorScheme);
+    const struct {
+        const char* name;
+        AppAppearanceMode mode;
+        std::optional<ThemeAppearance> desktop;
+        ThemeAppearance shown;
+    } rows[] = {
+        {"system, the desktop turns dark", AppAppearanceMode::system, ThemeAppearance::dark, ThemeAppearance::dark},
+        {"system, the desktop turns light", AppAppearanceMode::system, ThemeAppearance::light, ThemeAppearance::light},
+        {"system, the desktop turns dark again", AppAppearanceMode::system, ThemeAppearance::dark, ThemeAppearance::dark},
+        {"system, the desktop drops its preference", AppAppearanceMode::system, std::nullopt, theme},
+        {"light chosen, the desktop turns dark", AppAppearanceMode::light, ThemeAppearance::dark, ThemeAppearance::light},
+        {"dark chosen, the desktop turns light", AppAppearanceMode::dark, ThemeAppearance::light, ThemeAppearance::dark},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        app->state().setAppearanceMode(row.mode);
+        fakes_.colorScheme.prefer(row.desktop);
+        QCoreApplication::sendPostedEvents();
+        EXPECT_EQ(KitPalette::current().appearance, row.shown);
+        EXPECT_EQ(app->mainWindow()->palette().color(QPalette::Window), MacTheme::canvas(row.shown));
+        EXPECT_EQ(app->settingsWindow()->palette().color(QPalette::Window), MacTheme::canvas(row.shown));
+    }
 }
 
 } // namespace
