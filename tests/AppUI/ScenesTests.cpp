@@ -169,6 +169,30 @@ TEST_F(ScenesTest, LaunchesAtTheSameMomentLeaveOneInstanceTheOthersHandOver) {
     }
 }
 
+// A flood of activations (one line each from a stranger on the socket, or many launches) brings
+// the window back once per turn of the event loop, not once per line.
+TEST_F(ScenesTest, ActivationsArrivingInOneTurnShowTheWindowOnce) {
+    auto app = makeApp();
+    struct RaiseCounter : QObject {
+        int raised = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::ZOrderChange) ++raised;
+            return false;
+        }
+    } counter;
+    app->mainWindow()->installEventFilter(&counter);
+
+    for (int line = 0; line < 10'000; ++line) app->handleInstanceMessage({{"command", "activate"}});
+    EXPECT_EQ(counter.raised, 0) << "nothing happens before the event loop turns";
+    QApplication::processEvents();
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    EXPECT_EQ(counter.raised, 1);
+
+    app->handleInstanceMessage({{"command", "activate"}});
+    QApplication::processEvents();
+    EXPECT_EQ(counter.raised, 2) << "a later activation is handled again";
+}
+
 TEST_F(ScenesTest, TraySymbolFollowsTheQueue) {
     EXPECT_EQ(traySymbolName(false), "arrow.down.right.and.arrow.up.left");
     EXPECT_EQ(traySymbolName(true), "arrow.triangle.2.circlepath");
