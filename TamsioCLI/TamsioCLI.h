@@ -51,9 +51,10 @@ public:
     static nlohmann::json shrinkUnified(const std::filesystem::path& url, std::optional<double> maxMB,
                                         const std::optional<std::string>& format, std::optional<double> scale,
                                         const std::optional<std::string>& explicitOut);
-    // Moves an engine output beside its source ("_vesk", "_vesk_2", ...) or to the explicit path;
-    // returns the final location, or the output unchanged when the move failed.
-    static std::filesystem::path moveOutput(const std::filesystem::path& output, const std::filesystem::path& near,
+    // Moves an engine output beside its source ("_vesk", "_vesk_2", ...) or to the explicit path,
+    // never more readable than the source; returns the final location, or the output unchanged
+    // when the move failed.
+    static std::filesystem::path moveOutput(const std::filesystem::path& output, const std::filesystem::path& source,
                                             const std::optional<std::string>& explicitOut);
     // The flat report of one file, by extension (`ext` already lower-cased).
     static nlohmann::json inspectAnyMedia(const std::filesystem::path& url, const std::string& ext);

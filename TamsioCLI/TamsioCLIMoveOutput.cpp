@@ -5,11 +5,12 @@
 
 namespace Tamsio {
 
-std::filesystem::path TamsioCLI::moveOutput(const std::filesystem::path& output, const std::filesystem::path& near,
+std::filesystem::path TamsioCLI::moveOutput(const std::filesystem::path& output, const std::filesystem::path& source,
                                             const std::optional<std::string>& explicitOut) {
     // A failed move leaves the output where it is, and that is where the report points.
-    if (explicitOut) return VideoCore::moveOutputReplacing(output, resolvePath(*explicitOut)).value_or(output);
-    return VideoCore::moveOutputWithVeskName(output, near.parent_path(), near.stem().string()).value_or(output);
+    if (explicitOut) return VideoCore::moveOutputReplacing(output, resolvePath(*explicitOut), source).value_or(output);
+    return VideoCore::moveOutputWithVeskName(output, source.parent_path(), source.stem().string(), source)
+        .value_or(output);
 }
 
 } // namespace Tamsio

@@ -73,10 +73,9 @@ int main(int argc, char* argv[]) {
     QApplication::setDesktopFileName(QStringLiteral("tamsio"));
     QApplication::setStyle(QStringLiteral("Fusion"));
 
-    TamsioMac::InstanceChannel channel(TamsioMac::InstanceChannel::defaultServerName());
+    TamsioMac::InstanceChannel channel(TamsioMac::InstanceChannel::defaultServerName(*privateFolder));
     const QString command = toggleShelf ? QStringLiteral("toggle-shelf") : QStringLiteral("activate");
-    if (channel.sendToRunningInstance({{QStringLiteral("command"), command}})) return 0;
-    channel.listen();
+    if (channel.handOverOrListen({{QStringLiteral("command"), command}})) return 0;
 
     TamsioMac::X11WindowPinning windows;
     TamsioMac::TimerScheduler scheduler;

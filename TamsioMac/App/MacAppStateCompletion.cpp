@@ -7,8 +7,6 @@
 
 #include <QPointer>
 
-#include <algorithm>
-
 namespace TamsioMac {
 
 namespace {
@@ -39,14 +37,7 @@ void MacAppState::updateCompletedItem(const QUuid& id, const QUrl& outputURL, st
     item.strippedGPS = strippedGPS;
 
     CumulativeStats stats = stats_;
-    stats.totalFilesProcessed += 1;
-    stats.totalBytesSaved += std::max<std::int64_t>(item.originalSizeBytes - compressedBytes, 0);
-    switch (item.mediaKind) {
-    case MediaKind::video: stats.totalVideosProcessed += 1; break;
-    case MediaKind::image: stats.totalImagesProcessed += 1; break;
-    case MediaKind::pdf: stats.totalPDFsProcessed += 1; break;
-    case MediaKind::audio: stats.totalAudiosProcessed += 1; break;
-    }
+    stats.recordCompletion(item.mediaKind, item.originalSizeBytes - compressedBytes);
     setStats(stats);
     saveStats();
 

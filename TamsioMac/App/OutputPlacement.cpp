@@ -20,7 +20,7 @@ PlacedOutput persistOutput(const fs::path& tempURL, const fs::path& sourceURL, c
         std::error_code ignored; // a folder that cannot be made fails the move below
         fs::create_directories(destination, ignored);
     }
-    if (auto placed = VideoCore::moveOutputWithVeskName(tempURL, destination, sourceURL.stem().string()))
+    if (auto placed = VideoCore::moveOutputWithVeskName(tempURL, destination, sourceURL.stem().string(), sourceURL))
         return {*placed, false};
     return {tempURL, true};
 }

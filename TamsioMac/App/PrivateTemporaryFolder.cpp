@@ -27,6 +27,16 @@ bool claimOwnFolder(const std::filesystem::path& folder) {
     return usable;
 }
 
+// Ours, and only ours to enter and write to. Asked of the opened folder, so the answer is about
+// the folder itself wherever its name leads.
+bool isPrivateFolderOfOurs(const std::filesystem::path& folder) {
+    const VideoCore::FileDescriptor opened(VideoCore::retryingOnInterrupt(
+        [&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    struct stat status {};
+    return opened.isOpen() && ::fstat(opened.get(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::geteuid() && (status.st_mode & 0777) == privateMode;
+}
+
 } // namespace
 
 std::optional<std::filesystem::path> preparePrivateTemporaryFolder(const std::filesystem::path& base) {
@@ -37,6 +47,12 @@ std::optional<std::filesystem::path> preparePrivateTemporaryFolder(const std::fi
     std::string pattern = (base / (name + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) return std::nullopt;
     return std::filesystem::path(pattern);
+}
+
+std::filesystem::path instanceChannelFolder(const std::filesystem::path& runtimeFolder,
+                                            const std::filesystem::path& privateFolder) {
+    if (runtimeFolder.is_absolute() && isPrivateFolderOfOurs(runtimeFolder)) return runtimeFolder;
+    return privateFolder;
 }
 
 } // namespace TamsioMac

@@ -11,4 +11,11 @@ namespace TamsioMac {
 // `<base>/tamsio-<uid>-XXXXXX` takes its place. None when neither can be made.
 std::optional<std::filesystem::path> preparePrivateTemporaryFolder(const std::filesystem::path& base);
 
+// The folder for the hand-over socket of the running instance and its lock: the user's runtime
+// folder (`runtimeFolder`, as XDG_RUNTIME_DIR names it; empty when unset) when it is an absolute
+// path to a folder of ours with mode 0700, else `privateFolder`. Never a shared
+// folder: whoever listens there first would receive every later launch.
+std::filesystem::path instanceChannelFolder(const std::filesystem::path& runtimeFolder,
+                                            const std::filesystem::path& privateFolder);
+
 } // namespace TamsioMac

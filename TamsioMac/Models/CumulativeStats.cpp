@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -36,7 +37,24 @@ std::optional<std::int64_t> count(const nlohmann::json& value) {
     return std::nullopt;
 }
 
+// `amount` is never negative.
+void addSaturating(std::int64_t& count, std::int64_t amount) {
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    count = count > largest - amount ? largest : count + amount;
+}
+
 } // namespace
+
+void CumulativeStats::recordCompletion(MediaKind kind, std::int64_t savedBytes) {
+    addSaturating(totalFilesProcessed, 1);
+    addSaturating(totalBytesSaved, std::max<std::int64_t>(savedBytes, 0));
+    switch (kind) {
+    case MediaKind::video: addSaturating(totalVideosProcessed, 1); break;
+    case MediaKind::image: addSaturating(totalImagesProcessed, 1); break;
+    case MediaKind::pdf: addSaturating(totalPDFsProcessed, 1); break;
+    case MediaKind::audio: addSaturating(totalAudiosProcessed, 1); break;
+    }
+}
 
 QByteArray encodeJSON(const CumulativeStats& stats) {
     nlohmann::json object = nlohmann::json::object();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TamsioMac/Models/MediaKind.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -15,6 +17,10 @@ struct CumulativeStats {
     std::int64_t totalImagesProcessed = 0;
     std::int64_t totalPDFsProcessed = 0;
     std::int64_t totalAudiosProcessed = 0;
+
+    // Counts one finished job of `kind` that saved `savedBytes` (none when negative). A count at
+    // the largest value stays there: a stored record may already be near it.
+    void recordCompletion(MediaKind kind, std::int64_t savedBytes);
 
     bool operator==(const CumulativeStats&) const = default;
 };

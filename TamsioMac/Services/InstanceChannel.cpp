@@ -1,10 +1,15 @@
 #include "TamsioMac/Services/InstanceChannel.h"
 
-#include <QDir>
+#include "TamsioMac/App/PrivateTemporaryFolder.h"
+#include "VideoCore/Platform/System/SystemCall.h"
+
+#include <QFile>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/file.h>
 
 namespace TamsioMac {
 namespace {
@@ -12,12 +17,24 @@ namespace {
 // A request is a few dozen bytes; a peer that sends more than this without a line end is cut off.
 constexpr qint64 maxMessageBytes = 64 * 1024;
 
+// Held from before a launch asks for a running instance until it listens itself, so no other
+// launch asks in between. The kernel lets go of a flock however its holder ends, so a crash
+// leaves no lock behind. Without a lock file (a folder we cannot write to) the launch goes on
+// unlocked, as it would have anyway.
+VideoCore::FileDescriptor lockBeside(const QString& serverName) {
+    const QByteArray path = QFile::encodeName(serverName + QStringLiteral(".lock"));
+    VideoCore::FileDescriptor lock(VideoCore::retryingOnInterrupt(
+        [&] { return ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600); }));
+    if (lock.isOpen()) VideoCore::retryingOnInterrupt([&] { return ::flock(lock.get(), LOCK_EX); });
+    return lock;
+}
+
 } // namespace
 
-QString InstanceChannel::defaultServerName() {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("tamsio.socket"));
+QString InstanceChannel::defaultServerName(const std::filesystem::path& privateFolder) {
+    const std::filesystem::path runtime(qgetenv("XDG_RUNTIME_DIR").toStdString());
+    const auto folder = instanceChannelFolder(runtime, privateFolder);
+    return QFile::decodeName(QByteArray::fromStdString((folder / "tamsio.socket").native()));
 }
 
 InstanceChannel::InstanceChannel(QString serverName, QObject* parent)
@@ -46,6 +63,13 @@ bool InstanceChannel::listen() {
     if (!server_->listen(serverName_)) return false;
     connect(server_, &QLocalServer::newConnection, this, &InstanceChannel::acceptConnections);
     return true;
+}
+
+bool InstanceChannel::handOverOrListen(const QJsonObject& message) {
+    const VideoCore::FileDescriptor lock = lockBeside(serverName_);
+    if (sendToRunningInstance(message)) return true;
+    listen();
+    return false;
 }
 
 void InstanceChannel::acceptConnections() {

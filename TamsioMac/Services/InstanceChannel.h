@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+#include <filesystem>
+
 class QLocalServer;
 
 namespace TamsioMac {
@@ -15,8 +17,9 @@ class InstanceChannel final : public QObject {
     Q_OBJECT
 
 public:
-    // The socket in the user's private runtime folder.
-    static QString defaultServerName();
+    // The socket in the user's runtime folder when that is private, else in `privateFolder` (see
+    // instanceChannelFolder).
+    static QString defaultServerName(const std::filesystem::path& privateFolder);
 
     explicit InstanceChannel(QString serverName, QObject* parent = nullptr);
     ~InstanceChannel() override;
@@ -25,6 +28,10 @@ public:
     bool sendToRunningInstance(const QJsonObject& message, int timeoutMs = 2000) const;
     // Starts taking messages; false when another instance already does.
     bool listen();
+    // What a launch does: hands `message` to the running instance and answers true, or, with none
+    // running, starts taking messages itself and answers false. Launches at the same moment each
+    // find no instance; deciding under a lock file beside the socket leaves one of them listening.
+    bool handOverOrListen(const QJsonObject& message);
 
 signals:
     void messageReceived(const QJsonObject& message);

@@ -179,10 +179,19 @@ void TamsioMacApp::toggleDropShelf() {
 
 void TamsioMacApp::handleInstanceMessage(const QJsonObject& message) {
     const QString command = message.value(QStringLiteral("command")).toString();
-    if (command == QLatin1String("activate"))
-        delegate_->handleReopen();
-    else if (command == QLatin1String("toggle-shelf"))
+    if (command == QLatin1String("activate")) {
+        if (activationPending_) return;
+        activationPending_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                activationPending_ = false;
+                delegate_->handleReopen();
+            },
+            Qt::QueuedConnection);
+    } else if (command == QLatin1String("toggle-shelf")) {
         toggleDropShelf();
+    }
 }
 
 bool TamsioMacApp::eventFilter(QObject* watched, QEvent* event) {

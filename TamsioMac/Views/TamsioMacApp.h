@@ -44,7 +44,9 @@ public:
 
     void showSettingsWindow();
     void toggleDropShelf();
-    // A message from a second launch.
+    // A message from a second launch. Activations wait for the next turn of the event loop, and
+    // any number of them that arrive meanwhile bring the window back once: each showing goes
+    // through the window manager, and a flood of them would hold up the window for seconds.
     void handleInstanceMessage(const QJsonObject& message);
 
     // AppLifetime
@@ -73,6 +75,7 @@ private:
     QPointer<SettingsWindow> settingsWindow_;
     QSystemTrayIcon* trayIcon_ = nullptr;
     QPointer<MenuBarPopoverView> popover_;
+    bool activationPending_ = false;
 };
 
 } // namespace TamsioMac

@@ -181,7 +181,7 @@ PresetStrip::PresetStrip(MacAppState& state, const WorkspaceActions& actions, QW
         row->addWidget(chip);
     }
 
-    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_ = new KitSlider(Qt::Horizontal, this);
     slider_->setObjectName(QStringLiteral("customTargetSlider"));
     slider_->setRange(WorkspacePresentation::customTargetMinimumMB, WorkspacePresentation::customTargetMaximumMB);
     slider_->setSingleStep(1);

@@ -24,6 +24,10 @@ std::string placedOutputName(std::string_view base, std::uint64_t counter, std::
 // output of ours, never new work.
 bool isOutputName(std::string_view fileName);
 
+// Both moves below give a new file the mode any new file of the user gets (0666 less the umask),
+// but never a permission its `source` lacks: the output of a private photo stays private. A source
+// that can no longer be looked at leaves the output to its owner alone.
+
 // Moves a finished output into `folder` under placedOutputName, with the output's own extension,
 // for the first counter whose name is free. Nothing is ever replaced: a name taken meanwhile,
 // even by another process, moves on to the next one. A folder on another filesystem gets a copy
@@ -31,12 +35,15 @@ bool isOutputName(std::string_view fileName);
 // stayed where it was.
 std::optional<std::filesystem::path> moveOutputWithVeskName(const std::filesystem::path& output,
                                                             const std::filesystem::path& folder,
-                                                            std::string_view base);
+                                                            std::string_view base,
+                                                            const std::filesystem::path& source);
 
 // Moves a finished output to `destination`, replacing a file (or a symbolic link itself) there
-// only once the new file is complete, and never a folder, device, FIFO or socket. Returns the
-// destination, or none when the move failed and the output stayed where it was.
+// only once the new file is complete, and never a folder, device, FIFO or socket. A file replaced
+// keeps its own mode. Returns the destination, or none when the move failed and the output
+// stayed where it was.
 std::optional<std::filesystem::path> moveOutputReplacing(const std::filesystem::path& output,
-                                                         const std::filesystem::path& destination);
+                                                         const std::filesystem::path& destination,
+                                                         const std::filesystem::path& source);
 
 } // namespace VideoCore

@@ -8,6 +8,7 @@
 
 #include <string>
 
+using TamsioMac::instanceChannelFolder;
 using TamsioMac::preparePrivateTemporaryFolder;
 namespace fs = std::filesystem;
 
@@ -79,6 +80,52 @@ TEST(PrivateTemporaryFolder, APlantedNameIsNeverUsed) {
         if (fs::exists(elsewhere)) {
             EXPECT_TRUE(fs::is_empty(elsewhere));
         }
+    }
+}
+
+fs::path withMode(const fs::path& base, mode_t mode) {
+    const fs::path folder = base / "runtime";
+    fs::create_directory(folder);
+    EXPECT_EQ(::chmod(folder.c_str(), mode), 0);
+    return folder;
+}
+
+// The hand-over socket goes where only we can listen: whoever listens first receives every launch.
+TEST(InstanceChannelFolder, TheRuntimeFolderOnlyWhenItIsOursAndClosedToOthers) {
+    struct Case {
+        const char* name;
+        // Makes the runtime folder below `base` and returns what XDG_RUNTIME_DIR would say.
+        fs::path (*runtime)(const fs::path& base);
+        bool usesRuntime;
+        bool needsRoot = false;
+    };
+    const Case cases[] = {
+        {"unset", [](const fs::path&) { return fs::path(); }, false},
+        {"ours, 0700", [](const fs::path& base) { return withMode(base, 0700); }, true},
+        {"ours, 0500: no socket can be made there", [](const fs::path& base) { return withMode(base, 0500); }, false},
+        {"ours, 0710", [](const fs::path& base) { return withMode(base, 0710); }, false},
+        {"ours, 0701", [](const fs::path& base) { return withMode(base, 0701); }, false},
+        {"ours, 0755", [](const fs::path& base) { return withMode(base, 0755); }, false},
+        {"ours, 1777", [](const fs::path& base) { return withMode(base, 01777); }, false},
+        {"relative", [](const fs::path&) { return fs::path("runtime"); }, false},
+        {"missing", [](const fs::path& base) { return base / "missing"; }, false},
+        {"a file", [](const fs::path& base) {
+             TamsioTest::writeFile(base / "file", "x");
+             return base / "file";
+         }, false},
+        {"someone else's, 0700", [](const fs::path& base) {
+             const fs::path folder = withMode(base, 0700);
+             EXPECT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+             return folder;
+         }, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0) continue; // only root can give a folder away
+        TamsioTest::TemporaryFolder base;
+        const fs::path runtime = c.runtime(base.path());
+        const fs::path privateFolder = base / ownName();
+        EXPECT_EQ(instanceChannelFolder(runtime, privateFolder), c.usesRuntime ? runtime : privateFolder);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Fixtures/AudioFixtures.h"
 #include "Fixtures/ImageFixtures.h"
 #include "Fixtures/PDFFixtures.h"
+#include "Fixtures/ScopedUmask.h"
 #include "Fixtures/TemporaryFolder.h"
 #include "Fixtures/VideoFixtures.h"
 #include "TamsioMac/App/MacAppState.h"
@@ -723,6 +724,39 @@ TEST(OutputPlacement, NamesFoldersAndFailures) {
     // Through a link the resolved paths count.
     fs::create_directory_symlink(temporary, root / "link");
     EXPECT_TRUE(isInsideFolder(root / "link" / "x", temporary));
+}
+
+// What the app places beside a private photo stays private, whatever the umask lets through.
+TEST(OutputPlacement, AnOutputIsNeverMoreReadableThanItsSource) {
+    const struct {
+        const char* name;
+        mode_t source;
+        mode_t umask;
+        mode_t expected;
+    } cases[] = {
+        {"Source0600Umask022", 0600, 022, 0600}, {"Source0640Umask022", 0640, 022, 0640},
+        {"Source0644Umask022", 0644, 022, 0644}, {"Source0600Umask077", 0600, 077, 0600},
+        {"Source0640Umask077", 0640, 077, 0600}, {"Source0644Umask077", 0644, 077, 0600},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TamsioTest::TemporaryFolder root;
+        const auto temporary = root / "tmp";
+        fs::create_directories(temporary);
+        const auto source = root / "photo.jpg";
+        TamsioTest::writeFile(source, "photo");
+        ASSERT_EQ(::chmod(source.c_str(), c.source), 0);
+        TamsioTest::writeFile(temporary / "Tamsio_1.jpg", "smaller");
+
+        const PlacementFolders folders{OutputSaveStrategy::besideSource, temporary, std::nullopt};
+        PlacedOutput placed;
+        {
+            TamsioTest::ScopedUmask mask(c.umask);
+            placed = persistOutput(temporary / "Tamsio_1.jpg", source, folders);
+        }
+        ASSERT_EQ(placed.location, root / "photo_vesk.jpg");
+        EXPECT_EQ(fs::status(placed.location).permissions(), static_cast<fs::perms>(c.expected));
+    }
 }
 
 } // namespace

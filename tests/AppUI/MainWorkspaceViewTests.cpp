@@ -6,12 +6,16 @@
 #include "TamsioMac/Views/Kit/KitButton.h"
 #include "TamsioMac/Views/MainStage.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QDialog>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSlider>
 #include <QTest>
+
+#include <limits>
 
 namespace {
 
@@ -118,6 +122,45 @@ TEST_F(MainWorkspace, TargetChipsPickTheSameByMouseAndByAssistiveTechnology) {
                 EXPECT_EQ(chip->isChecked(), chip->objectName() == QLatin1String(c.chip))
                     << chip->objectName().toStdString() << " by " << nameOf(way);
         }
+    }
+}
+
+// A screen reader hands the slider any number; it must land at the nearer end of the range, not
+// wherever an integer conversion wraps it to.
+TEST_F(MainWorkspace, SliderValueFromAnAccessibilityClientIsHeldToTheRange) {
+    auto* slider = find<QSlider>(QStringLiteral("customTargetSlider"));
+    ASSERT_TRUE(slider);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(slider);
+    ASSERT_TRUE(accessible);
+    QAccessibleValueInterface* value = accessible->valueInterface();
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->minimumValue().toInt(), 2);
+    EXPECT_EQ(value->maximumValue().toInt(), 200);
+
+    const struct {
+        const char* name;
+        QVariant set;
+        double expected; // the state's custom target afterwards
+    } cases[] = {
+        {"three billion", 3e9, 200},
+        {"a quintillion", 1e18, 200},
+        {"just above the maximum", 201, 200},
+        {"the maximum", 200, 200},
+        {"inside", 57, 57},
+        {"a fraction rounds", 57.6, 58},
+        {"the minimum", 2, 2},
+        {"just below the minimum", 1, 2},
+        {"minus three billion", -3e9, 2},
+        {"infinity", std::numeric_limits<double>::infinity(), 200},
+        {"minus infinity", -std::numeric_limits<double>::infinity(), 2},
+        {"not a number changes nothing", std::numeric_limits<double>::quiet_NaN(), 2},
+        {"a number as text", QStringLiteral("3e9"), 200},
+        {"text that is no number changes nothing", QStringLiteral("lots"), 200},
+    };
+    for (const auto& c : cases) {
+        value->setCurrentValue(c.set);
+        EXPECT_DOUBLE_EQ(state->customTargetMB(), c.expected) << c.name;
+        EXPECT_EQ(value->currentValue().toInt(), static_cast<int>(c.expected)) << c.name;
     }
 }
 

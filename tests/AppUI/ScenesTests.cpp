@@ -17,6 +17,12 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
+#include <QThread>
+
+#include <atomic>
+#include <latch>
+#include <memory>
+#include <vector>
 
 using namespace TamsioMac;
 using namespace std::chrono_literals;
@@ -164,6 +170,55 @@ TEST_F(ScenesTest, AStaleSocketIsTakenOver) {
     InstanceChannel next(name);
     EXPECT_FALSE(next.sendToRunningInstance({{"command", "activate"}}, 200));
     EXPECT_TRUE(next.listen());
+}
+
+// Launches started together each find no instance running; only one of them may become it.
+TEST_F(ScenesTest, LaunchesAtTheSameMomentLeaveOneInstanceTheOthersHandOver) {
+    constexpr int launches = 3;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        const QString name = QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+                                 .filePath(QStringLiteral("together-%1").arg(round));
+        std::latch start(launches);
+        std::latch decided(launches);
+        std::atomic<int> handedOver = 0;
+        std::vector<std::unique_ptr<QThread>> threads;
+        for (int i = 0; i < launches; ++i) {
+            threads.emplace_back(QThread::create([&] {
+                InstanceChannel channel(name);
+                start.arrive_and_wait();
+                if (channel.handOverOrListen({{"command", "activate"}})) ++handedOver;
+                decided.arrive_and_wait(); // the one listening stays until every launch has decided
+            }));
+            threads.back()->start();
+        }
+        for (auto& thread : threads) ASSERT_TRUE(thread->wait(20'000));
+        EXPECT_EQ(handedOver, launches - 1);
+    }
+}
+
+// A flood of activations (one line each from a stranger on the socket, or many launches) brings
+// the window back once per turn of the event loop, not once per line.
+TEST_F(ScenesTest, ActivationsArrivingInOneTurnShowTheWindowOnce) {
+    auto app = makeApp();
+    struct RaiseCounter : QObject {
+        int raised = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::ZOrderChange) ++raised;
+            return false;
+        }
+    } counter;
+    app->mainWindow()->installEventFilter(&counter);
+
+    for (int line = 0; line < 10'000; ++line) app->handleInstanceMessage({{"command", "activate"}});
+    EXPECT_EQ(counter.raised, 0) << "nothing happens before the event loop turns";
+    QApplication::processEvents();
+    EXPECT_TRUE(app->mainWindow()->isVisible());
+    EXPECT_EQ(counter.raised, 1);
+
+    app->handleInstanceMessage({{"command", "activate"}});
+    QApplication::processEvents();
+    EXPECT_EQ(counter.raised, 2) << "a later activation is handled again";
 }
 
 TEST_F(ScenesTest, TraySymbolFollowsTheQueue) {

@@ -1,3 +1,4 @@
+#include "Fixtures/ScopedUmask.h"
 #include "Fixtures/TemporaryFolder.h"
 
 #include "VideoCore/Output/OutputPlacement.h"
@@ -7,11 +8,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <string>
+#include <sys/stat.h>
 
 using namespace VideoCore;
 using TamsioTest::readFile;
+using TamsioTest::ScopedUmask;
 using TamsioTest::TemporaryFolder;
 using TamsioTest::writeFile;
 
@@ -101,8 +105,9 @@ TEST(OutputPlacement, EveryEntryTakesItsNameAndIsLeftAlone) {
     fs::create_symlink("nowhere.mp4", folder / "clip_vesk_2.mp4");
     fs::create_directory(folder / "clip_vesk_3.mp4");
     writeFile(staging / "Tamsio_1.mp4", "new");
+    writeFile(staging / "clip.mov", "source");
 
-    const auto placed = moveOutputWithVeskName(staging / "Tamsio_1.mp4", folder.path(), "clip");
+    const auto placed = moveOutputWithVeskName(staging / "Tamsio_1.mp4", folder.path(), "clip", staging / "clip.mov");
 
     EXPECT_EQ(placed, folder / "clip_vesk_4.mp4");
     EXPECT_EQ(readFile(folder / "clip_vesk_4.mp4"), "new");
@@ -116,9 +121,79 @@ TEST(OutputPlacement, EveryEntryTakesItsNameAndIsLeftAlone) {
 TEST(OutputPlacement, AFailedMoveAnswersNothingAndLeavesTheOutput) {
     TemporaryFolder staging;
     writeFile(staging / "Tamsio_1.mp4", "new");
-    EXPECT_EQ(moveOutputWithVeskName(staging / "Tamsio_1.mp4", staging / "missing", "clip"), std::nullopt);
-    EXPECT_EQ(moveOutputReplacing(staging / "Tamsio_1.mp4", staging / "missing" / "out.mp4"), std::nullopt);
+    writeFile(staging / "clip.mov", "source");
+    EXPECT_EQ(moveOutputWithVeskName(staging / "Tamsio_1.mp4", staging / "missing", "clip", staging / "clip.mov"),
+              std::nullopt);
+    EXPECT_EQ(moveOutputReplacing(staging / "Tamsio_1.mp4", staging / "missing" / "out.mp4", staging / "clip.mov"),
+              std::nullopt);
     EXPECT_EQ(readFile(staging / "Tamsio_1.mp4"), "new");
+}
+
+mode_t permissionsOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+enum class Placement { besideSource, explicitNewPath, explicitExistingFile };
+
+struct ModeCase {
+    const char* name;
+    std::optional<mode_t> source; // none: the source is gone by the time the output is placed
+    mode_t umask;
+    Placement placement;
+    mode_t expected;
+};
+
+// Another user must not read the output of a photo they could not read.
+TEST(OutputPlacement, AnOutputIsNeverMoreReadableThanItsSource) {
+    const ModeCase cases[] = {
+        {"Source0600Umask022", 0600, 022, Placement::besideSource, 0600},
+        {"Source0640Umask022", 0640, 022, Placement::besideSource, 0640},
+        {"Source0644Umask022", 0644, 022, Placement::besideSource, 0644},
+        {"Source0600Umask077", 0600, 077, Placement::besideSource, 0600},
+        {"Source0640Umask077", 0640, 077, Placement::besideSource, 0600},
+        {"Source0644Umask077", 0644, 077, Placement::besideSource, 0600},
+        {"Source0666Umask022", 0666, 022, Placement::besideSource, 0644},
+        {"ExecutableSourceUmask022", 0755, 022, Placement::besideSource, 0644},
+        {"Source0400Umask022", 0400, 022, Placement::besideSource, 0400},
+        {"SourceGoneUmask022", std::nullopt, 022, Placement::besideSource, 0600},
+        {"ExplicitNew0600Umask022", 0600, 022, Placement::explicitNewPath, 0600},
+        {"ExplicitNew0640Umask022", 0640, 022, Placement::explicitNewPath, 0640},
+        {"ExplicitNew0644Umask077", 0644, 077, Placement::explicitNewPath, 0600},
+        // A file the user chose to overwrite keeps the mode they gave it.
+        {"ExplicitExisting0644Source0600", 0600, 022, Placement::explicitExistingFile, 0644},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder folder;
+        TemporaryFolder staging;
+        const fs::path source = folder / "photo.jpg";
+        if (c.source) {
+            writeFile(source, "source");
+            ASSERT_EQ(::chmod(source.c_str(), *c.source), 0);
+        }
+        writeFile(staging / "Tamsio_1.jpg", "new");
+        const fs::path explicitPath = folder / "chosen.jpg";
+        if (c.placement == Placement::explicitExistingFile) {
+            writeFile(explicitPath, "old");
+            ASSERT_EQ(::chmod(explicitPath.c_str(), 0644), 0);
+        }
+
+        std::optional<fs::path> placed;
+        {
+            ScopedUmask mask(c.umask);
+            placed = c.placement == Placement::besideSource
+                         ? moveOutputWithVeskName(staging / "Tamsio_1.jpg", folder.path(), "photo", source)
+                         : moveOutputReplacing(staging / "Tamsio_1.jpg", explicitPath, source);
+        }
+        ASSERT_TRUE(placed);
+        EXPECT_EQ(readFile(*placed), "new");
+        EXPECT_EQ(permissionsOf(*placed), c.expected) << std::oct << permissionsOf(*placed);
+        if (c.source) {
+            EXPECT_EQ(permissionsOf(source), *c.source);
+        }
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "Fixtures/ImageFixtures.h"
 #include "Fixtures/Process.h"
+#include "Fixtures/ScopedUmask.h"
 #include "Fixtures/TemporaryFolder.h"
 #include "Fixtures/VideoFixtures.h"
 
@@ -38,6 +39,7 @@ namespace {
 
 using TamsioTest::ProcessResult;
 using TamsioTest::ProcessWatch;
+using TamsioTest::ScopedUmask;
 using TamsioTest::TemporaryFolder;
 namespace fs = std::filesystem;
 using namespace VideoCore;
@@ -62,16 +64,6 @@ ProcessResult runWatched(const std::vector<std::string>& arguments, const fs::pa
     ProcessWatch watch{watchdog, std::move(onTick)};
     return TamsioTest::runCLI(arguments, {}, {"TMPDIR=" + temporary.string()}, &watch);
 }
-
-// Sets the process's umask for a scope; children started meanwhile inherit it.
-class ScopedUmask {
-public:
-    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
-    ~ScopedUmask() { ::umask(previous_); }
-
-private:
-    mode_t previous_;
-};
 
 // --- Destinations that are no files --------------------------------------------------------------
 
@@ -126,9 +118,12 @@ struct ModeCase {
     bool acrossFilesystems; // TMPDIR on another filesystem than the destination
     std::optional<mode_t> existing; // the mode of a file already at the explicit --out path
     mode_t expected;
+    mode_t source = 0666; // the source photo's mode
 };
 
-TEST(OutputMode, NewFilesGetTheUmaskAndReplacedFilesKeepTheirMode) {
+// A new output is never more readable than its source; a file the user chose to overwrite keeps
+// the mode they gave it.
+TEST(OutputMode, NewFilesGetTheUmaskWithinTheSourceModeAndReplacedFilesKeepTheirMode) {
     const std::vector<ModeCase> cases{
         {"Umask022Beside", 022, false, std::nullopt, 0644},
         {"Umask077Beside", 077, false, std::nullopt, 0600},
@@ -138,6 +133,15 @@ TEST(OutputMode, NewFilesGetTheUmaskAndReplacedFilesKeepTheirMode) {
         {"Umask022OverExisting0640", 022, false, 0640, 0640},
         {"Umask077OverExisting0644", 077, false, 0644, 0644},
         {"Umask077OverExisting0644Across", 077, true, 0644, 0644},
+        {"Source0600Umask022Beside", 022, false, std::nullopt, 0600, 0600},
+        {"Source0640Umask022Beside", 022, false, std::nullopt, 0640, 0640},
+        {"Source0644Umask022Beside", 022, false, std::nullopt, 0644, 0644},
+        {"Source0600Umask077Beside", 077, false, std::nullopt, 0600, 0600},
+        {"Source0640Umask077Beside", 077, false, std::nullopt, 0600, 0640},
+        {"Source0644Umask077Beside", 077, false, std::nullopt, 0600, 0644},
+        {"Source0600Umask022BesideAcross", 022, true, std::nullopt, 0600, 0600},
+        {"Source0640Umask022BesideAcross", 022, true, std::nullopt, 0640, 0640},
+        {"Source0600Umask022OverExisting0644", 022, false, 0644, 0644, 0600},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -156,6 +160,7 @@ TEST(OutputMode, NewFilesGetTheUmaskAndReplacedFilesKeepTheirMode) {
         }
         const fs::path source = folder / "p.jpg";
         TamsioTest::makeJPEG(source, {});
+        ::chmod(source.c_str(), c.source);
         std::vector<std::string> arguments{"shrink", source.string()};
         fs::path expectedPath = folder / "p_vesk.jpg";
         if (c.existing) {

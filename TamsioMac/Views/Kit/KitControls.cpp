@@ -2,9 +2,15 @@
 
 #include "TamsioMac/Views/Kit/KitPalette.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
+
+#include <algorithm>
+#include <cmath>
 
 namespace TamsioMac {
 
@@ -15,7 +21,44 @@ constexpr double ringLineWidth = 3.5;
 constexpr double ringPadding = 8;
 constexpr QSize switchSize(34, 20);
 
+class AccessibleKitSlider final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit AccessibleKitSlider(KitSlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override { return slider()->value(); }
+    void setCurrentValue(const QVariant& value) override {
+        bool isNumber = false;
+        const double number = value.toDouble(&isNumber);
+        if (!isNumber || std::isnan(number)) return;
+        const double held = std::clamp(number, double(slider()->minimum()), double(slider()->maximum()));
+        slider()->setValue(static_cast<int>(std::lround(held)));
+    }
+    QVariant maximumValue() const override { return slider()->maximum(); }
+    QVariant minimumValue() const override { return slider()->minimum(); }
+    QVariant minimumStepSize() const override { return slider()->singleStep(); }
+
+private:
+    QSlider* slider() const { return static_cast<QSlider*>(widget()); }
+};
+
+QAccessibleInterface* accessibleKitSlider(const QString& className, QObject* object) {
+    if (className != QLatin1String(KitSlider::staticMetaObject.className()) || !object->isWidgetType()) return nullptr;
+    return new AccessibleKitSlider(static_cast<KitSlider*>(object));
+}
+
 } // namespace
+
+KitSlider::KitSlider(Qt::Orientation orientation, QWidget* parent) : QSlider(orientation, parent) {
+    [[maybe_unused]] static const bool installed = [] {
+        QAccessible::installFactory(accessibleKitSlider);
+        return true;
+    }();
+}
 
 KitSwitch::KitSwitch(QWidget* parent) : KitButton(parent) { setCheckable(true); }
 

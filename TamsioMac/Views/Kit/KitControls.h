@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QList>
+#include <QSlider>
 #include <QWidget>
 
 class QButtonGroup;
@@ -22,6 +23,15 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
+};
+
+// A slider whose value a screen reader (or any accessibility client) may set to any number: a
+// value beyond the range is held to its nearer end before it becomes an integer, where Qt's own
+// slider converts first and lets 3e9 wrap around to the minimum.
+class KitSlider : public QSlider {
+    Q_OBJECT
+public:
+    explicit KitSlider(Qt::Orientation orientation, QWidget* parent = nullptr);
 };
 
 // A segmented picker: one segment per title, exactly one selected. Each segment is a button of

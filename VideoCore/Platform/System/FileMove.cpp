@@ -32,6 +32,11 @@ mode_t creationMask() {
     return mask;
 }
 
+// What a new file of the user would get, narrowed to `limit`.
+mode_t newFileModeWithin(std::filesystem::perms limit) {
+    return newFileMode & ~creationMask() & static_cast<mode_t>(limit & std::filesystem::perms::all);
+}
+
 int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
     const int result = retryingOnInterrupt(
         [&] { return renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE); });
@@ -122,10 +127,11 @@ MoveOutcome copyThenLand(const std::filesystem::path& source, int sourceFd, cons
 
 } // namespace
 
-MoveOutcome moveFileWithoutReplacing(const std::filesystem::path& source, const std::filesystem::path& destination) {
+MoveOutcome moveFileWithoutReplacing(const std::filesystem::path& source, const std::filesystem::path& destination,
+                                     std::filesystem::perms permissionLimit) {
     struct stat info {};
     FileDescriptor file = openForPlacing(source, info);
-    const mode_t mode = newFileMode & ~creationMask();
+    const mode_t mode = newFileModeWithin(permissionLimit);
     if (!file.isOpen() || ::fchmod(file.get(), mode) != 0) return MoveOutcome::failed;
     int result = renameNoReplace(source, destination);
     if (result == EEXIST) return MoveOutcome::destinationExists;
@@ -135,10 +141,11 @@ MoveOutcome moveFileWithoutReplacing(const std::filesystem::path& source, const 
     return MoveOutcome::moved;
 }
 
-MoveOutcome moveFileReplacing(const std::filesystem::path& source, const std::filesystem::path& destination) {
+MoveOutcome moveFileReplacing(const std::filesystem::path& source, const std::filesystem::path& destination,
+                              std::filesystem::perms permissionLimit) {
     // Only a file, or a symbolic link itself, is replaced: never a folder, and never a device,
     // pipe or socket, whose name a rename would take over as if it were a file.
-    mode_t mode = newFileMode & ~creationMask();
+    mode_t mode = newFileModeWithin(permissionLimit);
     struct stat existing {};
     if (::lstat(destination.c_str(), &existing) == 0) {
         if (S_ISREG(existing.st_mode)) mode = existing.st_mode & permissionBits;

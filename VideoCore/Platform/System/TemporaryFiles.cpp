@@ -155,7 +155,8 @@ std::filesystem::path createUniqueFile(const std::filesystem::path& directory, s
         lastError = errno;
         if (lastError != EEXIST) break;
     }
-    throw errnoError(lastError);
+    // The folder is at fault here, not whatever the file was to be made from: say which.
+    throw errnoError("Cannot create a file in " + directory.string(), lastError);
 }
 
 int openFileForWriting(const std::filesystem::path& path) {

@@ -25,7 +25,8 @@ void setTemporaryDirectory(std::filesystem::path directory);
 // Creates a new, empty file `prefix + uuidPrefix(uuidCharacters) + extension` in `directory`
 // exclusively (O_CREAT|O_EXCL|O_NOFOLLOW, mode 0600), retrying with a fresh UUID on a clash, and
 // returns its path. /tmp is shared between users, so a name is never reused or followed.
-// `extension` includes its dot, or is empty. Throws PlatformError when no file can be created.
+// `extension` includes its dot, or is empty. Throws PlatformError, naming `directory`, when no
+// file can be created.
 //
 // The file stays listed as a live temporary file until it is removed or placed (see
 // forgetTemporaryFile), with the descriptor it was created through, so that it is written

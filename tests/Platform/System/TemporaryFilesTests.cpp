@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace VideoCore;
@@ -32,6 +34,16 @@ std::optional<int> thrownCode(const std::function<void()>& action) {
         return error.code();
     }
     return std::nullopt;
+}
+
+// The text of the PlatformError `action` throws; empty when it throws none.
+std::string thrownText(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const PlatformError& error) {
+        return error.what();
+    }
+    return {};
 }
 
 mode_t permissionsOf(const fs::path& path) {
@@ -123,6 +135,9 @@ TEST_P(CreateUniqueFileRefuses, AndTouchesNothing) {
     GetParam().prepare(folder.path());
     const fs::path directory = folder.path() / GetParam().directory;
     EXPECT_EQ(thrownCode([&] { createUniqueFile(directory, "taken", 0, ""); }), GetParam().code);
+    // The folder is at fault, not the file an output was to be made from.
+    EXPECT_EQ(thrownText([&] { createUniqueFile(directory, "taken", 0, ""); }),
+              "Cannot create a file in " + directory.string() + ": " + std::strerror(GetParam().code));
     EXPECT_EQ(TamsioTest::readFile(folder / "target"), "kept");
     EXPECT_FALSE(temporaryFileIdentity(directory / "taken").has_value());
 }
@@ -139,6 +154,42 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"MissingFolder", [](const fs::path&) {}, "missing", ENOENT},
         RefusedCase{"FolderIsAFile", [](const fs::path&) {}, "target", ENOTDIR}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A folder we may not write to: the error names it. Root may write anywhere, so as root the attempt
+// runs in a child that has become the unprivileged "nobody".
+TEST(TemporaryFiles, AFolderWithoutWritePermissionIsNamedInTheError) {
+    TemporaryFolder folder;
+    const fs::path directory = folder / "private";
+    fs::create_directory(directory);
+    ASSERT_EQ(::chmod(directory.c_str(), 0500), 0);
+    const std::string expected = "Cannot create a file in " + directory.string() + ": " + std::strerror(EACCES);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(thrownText([&] { createUniqueFile(directory, "out_", 6, ".jpg"); }), expected);
+        return;
+    }
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0); // "nobody" may look into the test's folder
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        const std::string text = thrownText([&] { createUniqueFile(directory, "out_", 6, ".jpg"); });
+        ::_exit(writeAll(channel[1], text.data(), text.size()) == 0 ? 0 : 3);
+    }
+    ::close(channel[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(text, expected);
+    EXPECT_TRUE(fs::is_empty(directory));
+}
 
 // ---- Opening for writing ----
 
