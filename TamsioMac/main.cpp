@@ -1,3 +1,4 @@
+#include "TamsioMac/App/MacAppState.h"
 #include "TamsioMac/App/PrivateTemporaryFolder.h"
 #include "TamsioMac/Services/AnalyticsService.h"
 #include "TamsioMac/Services/ClipboardService.h"
@@ -10,6 +11,7 @@
 #include "TamsioMac/Views/FileDialogOpenPanel.h"
 #include "TamsioMac/Views/FloatingPanels.h"
 #include "TamsioMac/Views/TamsioMacApp.h"
+#include "VideoCore/Platform/System/LargeAllocationReuse.h"
 #include "VideoCore/Platform/System/TemporaryFiles.h"
 
 #include <QApplication>
@@ -36,6 +38,8 @@ void preferX11() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // Memory that worker threads free goes back to the system once the queue is cleared.
+    VideoCore::limitHeapArenas(TamsioMac::MacAppState::heapArenas);
     bool toggleShelf = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--toggle-shelf")) {

@@ -23,6 +23,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QThreadPool>
 #include <QUrl>
 #include <QUuid>
 
@@ -165,7 +166,8 @@ public:
     // Expands folders into the supported files they hold and queues one item per file, newest
     // first, keeping at most `maximumItems`: finished items make room, the oldest first; files
     // that find none are left out and the notice says how many. URLs that are not local files
-    // are ignored.
+    // are ignored; files whose names are not UTF-8 text are left out and the notice says so.
+    // However many files come, the items change once.
     void enqueueURLs(const QList<QUrl>& urls, std::optional<DropPresetZone> overridePreset = std::nullopt,
                      bool fromWatchFolder = false, bool fromClipboard = false, bool fromDropZone = false);
     // Files dropped on a zone of the floating drop shelf.
@@ -179,6 +181,15 @@ public:
     // audio job runs to its end and is then recorded as usual.
     void cancelQueue();
     void clearCompleted();
+    // The threads the engine's jobs run on: the queue's, the preview's and the samples'. Not the
+    // application's shared pool, whose threads the painter borrows to fill large areas: a job of
+    // minutes there would hold up every paint of a machine with a core or two.
+    static QThreadPool& jobThreads();
+    // The heap arenas the app's threads share (VideoCore::limitHeapArenas, set by the entry). After
+    // five rounds of forty 12-megapixel photos and a clear, the app stayed 23 MB above its size at
+    // start with one arena, 50 MB with two, and 450 MB with glibc's arena per thread. Small blocks
+    // come from each thread's own cache either way.
+    static constexpr int heapArenas = 1;
     void recompressAllWithCurrentSettings();
     int completedCount() const;
     std::int64_t sessionSavedBytes() const;
@@ -260,17 +271,28 @@ private:
     void loadStats();
     // Where the automations hand their new files: into intake, marked with where they came from.
     std::function<void(const QUrl&, MediaKind)> newMediaCallback(bool fromClipboard);
+    void takeInFoundFileSoon(const QUrl& url, bool fromClipboard);
+    void takeInFoundFiles();
     // Asks for the custom folder and saves the choice; false when the user cancelled.
     bool askForCustomWatchFolder();
-    QList<QPair<QUrl, MediaKind>> expandSupportedMediaFiles(const QList<QUrl>& urls) const;
-    // False when the list is full of work still to do: the file is then left out.
+    struct MediaExpansion {
+        QList<QPair<QUrl, MediaKind>> files;
+        // Media files whose names are not UTF-8 text, as far as they can be shown.
+        QStringList namesNotUTF8;
+    };
+    MediaExpansion expandSupportedMediaFiles(const QList<QUrl>& urls) const;
+    // Puts the item at the head of the list without telling the views: the caller does, once for
+    // all it adds. False when the list is full of work still to do: the file is then left out.
+    // Items that gave way are added to `removed`, whose pictures the caller removes.
     bool appendItem(const QUrl& url, MediaKind kind, std::optional<DropPresetZone> overridePreset, bool fromWatchFolder,
-                    bool fromClipboard, bool fromDropZone);
+                    bool fromClipboard, bool fromDropZone, QList<QUuid>& removed);
     bool makeRoomForOneItem(QList<QUuid>& removed);
     bool retakeFailedWatchedItem(const QUrl& url);
     void requestThumbnail(const QUuid& id, const QUrl& url, MediaKind kind);
     static QString queueFullNotice(qsizetype leftOut);
+    static QString namesNotUTF8Notice(const QStringList& names);
     void removeThumbnails(const QList<QUuid>& ids);
+    void releaseMemoryOfClearedItems();
     // Finds the next queued item for the current loop and starts its job, or ends the loop.
     void advanceQueue();
     void processItem(const QUuid& id);
@@ -347,6 +369,12 @@ private:
     quint64 lastRun_ = 0;
     // Quick re-runs asked for while the item's job ran; applied when that job ends.
     QHash<QUuid, QuickReprocessAction> pendingQuickActions_;
+    // Files the automations found in this turn of the event loop, taken in at its end.
+    struct FoundFile {
+        QUrl url;
+        bool fromClipboard = false;
+    };
+    QList<FoundFile> foundFiles_;
 };
 
 template <typename T, typename V>

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <utility>
+
 namespace TamsioMac {
 
 namespace {
@@ -34,7 +36,7 @@ void MacAppState::runFiveSecondPreview(const CompressionTaskItem& item) {
 
     const VideoCore::CompressionRequest request = fiveSecondPreviewRequest(requestSettings());
     const QPointer<MacAppState> state(this);
-    QThreadPool::globalInstance()->start([state, item, request, compressor = videoCompressor_] {
+    jobThreads().start([state, item, request, compressor = videoCompressor_] {
         std::optional<VideoCore::CompressionResult> result;
         QString error;
         try {
@@ -63,9 +65,30 @@ void MacAppState::runFiveSecondPreview(const CompressionTaskItem& item) {
 std::function<void(const QUrl&, MediaKind)> MacAppState::newMediaCallback(bool fromClipboard) {
     // The kind found by the service is not passed on: intake finds it again from the name.
     return [state = QPointer<MacAppState>(this), fromClipboard](const QUrl& url, MediaKind) {
-        if (!state || (!fromClipboard && state->retakeFailedWatchedItem(url))) return;
-        state->enqueueURLs({url}, std::nullopt, !fromClipboard, fromClipboard, false);
+        if (state) state->takeInFoundFileSoon(url, fromClipboard);
     };
+}
+
+// Thousands of files moved into a watched folder become stable within one turn of the event
+// loop: they are taken in together once the turn is done, as one change of the items.
+void MacAppState::takeInFoundFileSoon(const QUrl& url, bool fromClipboard) {
+    if (foundFiles_.isEmpty())
+        QMetaObject::invokeMethod(this, &MacAppState::takeInFoundFiles, Qt::QueuedConnection);
+    foundFiles_.append({url, fromClipboard});
+}
+
+void MacAppState::takeInFoundFiles() {
+    const QList<FoundFile> found = std::exchange(foundFiles_, {});
+    // Files of one source in a row go in together, in the order they were found.
+    for (qsizetype start = 0; start < found.size();) {
+        const bool fromClipboard = found[start].fromClipboard;
+        QList<QUrl> urls;
+        qsizetype end = start;
+        for (; end < found.size() && found[end].fromClipboard == fromClipboard; ++end)
+            if (fromClipboard || !retakeFailedWatchedItem(found[end].url)) urls.append(found[end].url);
+        if (!urls.isEmpty()) enqueueURLs(urls, std::nullopt, !fromClipboard, fromClipboard, false);
+        start = end;
+    }
 }
 
 void MacAppState::chooseScreenCaptureFolder() {

@@ -7,6 +7,7 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -30,6 +31,15 @@ std::int64_t sizeOfFile(const QUrl& url) {
     return info.exists() ? info.size() : 0;
 }
 
+// A URL keeps a name's bytes as they are; its local path reads bytes that are not UTF-8 as U+FFFD
+// and so names another file, or none. The engine refuses such names on purpose.
+bool hasUTF8Path(const QUrl& url) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    [[maybe_unused]] const QString decoded =
+        decoder(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+    return !decoder.hasError();
+}
+
 } // namespace
 
 void MacAppState::pickFilesInteractively() {
@@ -44,23 +54,36 @@ void MacAppState::pickFolderInteractively() {
 
 void MacAppState::enqueueURLs(const QList<QUrl>& urls, std::optional<DropPresetZone> overridePreset,
                               bool fromWatchFolder, bool fromClipboard, bool fromDropZone) {
-    const auto expanded = expandSupportedMediaFiles(urls);
-    if (expanded.isEmpty()) {
-        setBannerNotice(localized(u"notice.no_supported_files"));
+    const MediaExpansion expanded = expandSupportedMediaFiles(urls);
+    if (expanded.files.isEmpty()) {
+        setBannerNotice(expanded.namesNotUTF8.isEmpty() ? localized(u"notice.no_supported_files")
+                                                        : namesNotUTF8Notice(expanded.namesNotUTF8));
         return;
     }
+    QList<QUuid> removed;
     qsizetype added = 0;
-    for (const auto& [url, kind] : expanded) {
-        if (!appendItem(url, kind, overridePreset, fromWatchFolder, fromClipboard, fromDropZone)) break;
+    for (const auto& [url, kind] : expanded.files) {
+        if (!appendItem(url, kind, overridePreset, fromWatchFolder, fromClipboard, fromDropZone, removed)) break;
         ++added;
     }
-    if (added < expanded.size()) setBannerNotice(queueFullNotice(expanded.size() - added));
+    // One change for the whole batch: the views catch up once, however many files came.
+    if (added > 0) emit itemsChanged();
+    removeThumbnails(removed);
+    QStringList notices;
+    if (!expanded.namesNotUTF8.isEmpty()) notices.append(namesNotUTF8Notice(expanded.namesNotUTF8));
+    if (added < expanded.files.size()) notices.append(queueFullNotice(expanded.files.size() - added));
+    if (!notices.isEmpty()) setBannerNotice(notices.join(u' '));
     startQueueIfNeeded();
 }
 
 QString MacAppState::queueFullNotice(qsizetype leftOut) {
     return leftOut == 1 ? localized(u"notice.queue_full_one")
                         : localizedFormat(u"notice.queue_full", QString::number(leftOut));
+}
+
+QString MacAppState::namesNotUTF8Notice(const QStringList& names) {
+    return names.size() == 1 ? localizedFormat(u"notice.name_not_utf8_one", names.front())
+                             : localizedFormat(u"notice.names_not_utf8", QString::number(names.size()));
 }
 
 void MacAppState::enqueueFromDropZone(const QList<QUrl>& urls, DropPresetZone preset) {
@@ -70,15 +93,19 @@ void MacAppState::enqueueFromDropZone(const QList<QUrl>& urls, DropPresetZone pr
     enqueueURLs(urls, preset, false, false, true);
 }
 
-QList<QPair<QUrl, MediaKind>> MacAppState::expandSupportedMediaFiles(const QList<QUrl>& urls) const {
-    QList<QPair<QUrl, MediaKind>> found;
+MacAppState::MediaExpansion MacAppState::expandSupportedMediaFiles(const QList<QUrl>& urls) const {
+    MediaExpansion found;
     for (const QUrl& url : urls) {
         // Only files on this machine: a remote or other URL never reaches the engine.
         if (!url.isLocalFile()) continue;
+        if (!hasUTF8Path(url)) {
+            if (detectMediaKind(url)) found.namesNotUTF8.append(url.fileName());
+            continue;
+        }
         const QFileInfo info(url.toLocalFile());
         if (!info.exists()) continue;
         if (!info.isDir()) {
-            if (const auto kind = detectMediaKind(url)) found.append({url, *kind});
+            if (const auto kind = detectMediaKind(url)) found.files.append({url, *kind});
             continue;
         }
         // Without QDir::Hidden the walk neither lists hidden files nor descends into hidden folders.
@@ -87,15 +114,14 @@ QList<QPair<QUrl, MediaKind>> MacAppState::expandSupportedMediaFiles(const QList
             const QString path = entries.next();
             if (isOutputFileName(entries.fileName())) continue;
             const QUrl entry = QUrl::fromLocalFile(path);
-            if (const auto kind = detectMediaKind(entry)) found.append({entry, *kind});
+            if (const auto kind = detectMediaKind(entry)) found.files.append({entry, *kind});
         }
     }
     return found;
 }
 
 bool MacAppState::appendItem(const QUrl& url, MediaKind kind, std::optional<DropPresetZone> overridePreset,
-                             bool fromWatchFolder, bool fromClipboard, bool fromDropZone) {
-    QList<QUuid> removed;
+                             bool fromWatchFolder, bool fromClipboard, bool fromDropZone, QList<QUuid>& removed) {
     if (!makeRoomForOneItem(removed)) return false;
     CompressionTaskItem item;
     item.sourceURL = url;
@@ -109,8 +135,6 @@ bool MacAppState::appendItem(const QUrl& url, MediaKind kind, std::optional<Drop
     const QUuid id = item.id;
     items_.prepend(std::move(item));
     requestThumbnail(id, url, kind);
-    emit itemsChanged();
-    removeThumbnails(removed);
     return true;
 }
 

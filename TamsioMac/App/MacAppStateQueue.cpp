@@ -10,6 +10,7 @@
 #include "VideoCore/Models/VideoCompressionError.h"
 #include "VideoCore/PDF/PDFCompressionError.h"
 #include "VideoCore/Platform/PlatformError.h"
+#include "VideoCore/Platform/System/LargeAllocationReuse.h"
 #include "VideoCore/Platform/System/TemporaryFiles.h"
 
 #include <QCoreApplication>
@@ -109,7 +110,7 @@ void MacAppState::processItem(const QUuid& id) {
             onGUIThread(state, [id, run, value](MacAppState& s) { s.applyProgress(id, run, value); });
         };
     EngineSet engines{videoCompressor_, imageCompressor_, pdfCompressor_, audioCompressor_};
-    QThreadPool::globalInstance()->start(
+    jobThreads().start(
         [state, id, run, job, folders, engines, onProgress, cancellation = queueTask_->cancellation] {
             JobResult result{id, run, std::nullopt, {}, nullptr};
             try {
@@ -229,6 +230,19 @@ void MacAppState::cancelQueue() {
     if (changed) emit itemsChanged();
 }
 
+QThreadPool& MacAppState::jobThreads() {
+    // One job of each kind may run at once, none waiting for another. As with the shared pool, the
+    // application waits for the jobs still running when it ends.
+    static QThreadPool pool;
+    static const bool prepared = [] {
+        pool.setMaxThreadCount(3);
+        qAddPostRoutine([] { pool.waitForDone(); });
+        return true;
+    }();
+    Q_UNUSED(prepared);
+    return pool;
+}
+
 void MacAppState::clearCompleted() {
     QList<QUuid> removed;
     QList<CompressionTaskItem> kept;
@@ -243,6 +257,16 @@ void MacAppState::clearCompleted() {
     items_ = std::move(kept);
     emit itemsChanged();
     removeThumbnails(removed);
+    releaseMemoryOfClearedItems();
+}
+
+// Finished items took their pictures with them; what stays behind is the thumbnail cache (up to
+// 140 pictures of 640 pixels, 170 MB of photos) and the heap's free pages, several hundred MB
+// after a few dozen large photos. Both are given back, the heap's off the GUI thread, where
+// walking it would stall a frame.
+void MacAppState::releaseMemoryOfClearedItems() {
+    services_.thumbnails->dropCachedPictures();
+    jobThreads().start([] { VideoCore::releaseFreeMemory(); });
 }
 
 void MacAppState::recompressAllWithCurrentSettings() {

@@ -72,7 +72,7 @@ void MacAppState::runSampleDemo(MediaKind kind, Make make) {
     setIsGeneratingSample(true);
 
     const QPointer<MacAppState> state(this);
-    QThreadPool::globalInstance()->start([state, kind, make, folder = VideoCore::temporaryDirectory()] {
+    jobThreads().start([state, kind, make, folder = VideoCore::temporaryDirectory()] {
         SampleOutcome outcome;
         try {
             outcome = make(folder);
@@ -92,7 +92,10 @@ void MacAppState::finishSampleDemo(MediaKind kind, const std::optional<std::file
                                    const std::optional<QString>& notice) {
     if (notice) setBannerNotice(*notice);
     if (file) {
-        if (appendItem(urlOfPath(*file), kind, std::nullopt, false, false, false)) {
+        QList<QUuid> removed;
+        if (appendItem(urlOfPath(*file), kind, std::nullopt, false, false, false, removed)) {
+            emit itemsChanged();
+            removeThumbnails(removed);
             startQueueIfNeeded();
         } else {
             // Made for this demo alone: nothing else would ever remove it.

@@ -88,6 +88,8 @@ const QHash<QString, QString>& table() {
         {"notice.trash_failed", "The file could not be moved to the Trash. It is at %1"},
         {"notice.queue_full", "The queue is full: %1 files were not added. Add them again once some have finished."},
         {"notice.queue_full_one", "The queue is full: 1 file was not added. Add it again once some have finished."},
+        {"notice.names_not_utf8", "%1 files were not added: their names are not UTF-8 text. Rename them and add them again."},
+        {"notice.name_not_utf8_one", "%1 was not added: its name is not UTF-8 text. Rename it and add it again."},
         {"open_panel.media_files", "Media files"},
         {"open_panel.choose_files", "Choose Files to Compress"},
         {"open_panel.choose_folder", "Choose a Folder to Compress"},

@@ -15,7 +15,8 @@ namespace TamsioMac {
 // report happens on the GUI thread.
 class FolderWatching {
 public:
-    // Called once for each new file, when its writer has finished with it.
+    // Called once for each new file, when its writer has finished with it; a file whose name is
+    // not UTF-8 text at once, by a URL that keeps the name's bytes, since it is never taken in.
     using NewMedia = std::function<void(const QUrl& url, MediaKind kind)>;
 
     virtual ~FolderWatching() = default;

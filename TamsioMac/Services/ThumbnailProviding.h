@@ -21,6 +21,9 @@ public:
     // image when none could be made.
     virtual void thumbnail(const QUrl& url, MediaKind kind, int maxPixelSize, const QObject* context,
                            Completion completion) = 0;
+    // Lets go of the pictures kept for later requests, as the cache does under memory pressure:
+    // a later request makes its picture again. Pictures already handed out stay with their holders.
+    virtual void dropCachedPictures() {}
 };
 
 } // namespace TamsioMac

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QStringDecoder>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -53,6 +54,12 @@ bool sameFolder(const QString& first, const QString& second) {
     const QString canonicalFirst = QFileInfo(first).canonicalFilePath();
     if (!canonicalFirst.isEmpty()) return canonicalFirst == QFileInfo(second).canonicalFilePath();
     return QDir::cleanPath(first) == QDir::cleanPath(second);
+}
+
+bool isUTF8(const char* name) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    [[maybe_unused]] const QString decoded = decoder(QByteArrayView(name));
+    return !decoder.hasError();
 }
 
 std::int64_t modifiedNanoseconds(const struct stat& status) {
@@ -271,8 +278,18 @@ void FolderWatcher::scanForNewFiles(const QString& folder, bool onlyScreenCaptur
         // device would never end.
         struct stat status {};
         if (::fstatat(listing, rawName, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) return;
+        if (!isUTF8(rawName)) return reportNameNotUTF8(folder, rawName, *kind);
         scheduleWhenStable(path, *kind);
     });
+}
+
+// Its path, read as text, leads nowhere: the file is told at once, by a URL that keeps its bytes,
+// so that the user hears why it is not taken.
+void FolderWatcher::reportNameNotUTF8(const QString& folder, const char* rawName, MediaKind kind) {
+    const QByteArray path = QFile::encodeName(folder) + '/' + rawName;
+    const QUrl url(QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/")));
+    const FolderWatching::NewMedia report = onNewMedia_;
+    if (report) report(url, kind);
 }
 
 void FolderWatcher::scheduleWhenStable(const QString& path, MediaKind kind) {

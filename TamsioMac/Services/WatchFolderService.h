@@ -73,6 +73,7 @@ private:
     void coverScreenRecordings(const QString& mainFolder);
     void coverAwaitedFolder();
     void scanForNewFiles(const QString& folder, bool onlyScreenCapturePatterns);
+    void reportNameNotUTF8(const QString& folder, const char* rawName, MediaKind kind);
     void scheduleWhenStable(const QString& path, MediaKind kind);
     void schedulePoll(const QString& path, const std::shared_ptr<StabilityCheck>& check);
     void pollStability(const QString& path, const std::shared_ptr<StabilityCheck>& check);

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -245,7 +246,8 @@ GalleryGrid::GalleryGrid(MacAppState& state, const WorkspaceActions& actions, QW
 
 QList<GalleryMediaCard*> GalleryGrid::cards() const {
     QList<GalleryMediaCard*> list;
-    for (const QUuid& id : order_) list.append(cards_.value(id));
+    for (const QUuid& id : order_)
+        if (GalleryMediaCard* card = cards_.value(id)) list.append(card);
     return list;
 }
 
@@ -253,20 +255,36 @@ void GalleryGrid::refresh() {
     const QString temporaryDirectory = appTemporaryDirectory();
     QHash<QUuid, GalleryMediaCard*> kept;
     order_.clear();
+    int made = 0;
+    bool unmade = false;
     for (const CompressionTaskItem& item : state_.items()) {
+        order_.append(item.id);
         GalleryMediaCard* card = cards_.take(item.id);
         if (!card) {
+            // A batch of new items gets its cards over a few turns of the event loop: the forty of
+            // a large drop, made at once, would hold the window for several frames.
+            if (made == cardsMadePerTurn) {
+                unmade = true;
+                continue;
+            }
+            ++made;
             card = new GalleryMediaCard(actions_, this);
             card->show();
         }
         card->setItem(item, state_.thumbnails().value(item.id), temporaryDirectory);
         kept.insert(item.id, card);
-        order_.append(item.id);
     }
     qDeleteAll(cards_);
     cards_ = std::move(kept);
     updateGeometry();
     place();
+    if (unmade && !moreCardsDue_) {
+        moreCardsDue_ = true;
+        QTimer::singleShot(0, this, [this] {
+            moreCardsDue_ = false;
+            refresh();
+        });
+    }
 }
 
 int GalleryGrid::heightForWidth(int width) const {
@@ -291,11 +309,13 @@ void GalleryGrid::place() {
     const double used = columns.count * columns.width + (columns.count - 1) * spacing;
     const double left = sidePadding + (available - used) / 2; // the grid is centred
     for (qsizetype i = 0; i < order_.size(); ++i) {
+        GalleryMediaCard* card = cards_.value(order_[i]);
+        if (!card) continue; // made in a later turn
         const qsizetype row = i / columns.count;
         const qsizetype column = i % columns.count;
         const double x = left + column * (columns.width + spacing);
         const double y = row * (GalleryMediaCard::cardHeight + spacing);
-        cards_.value(order_[i])->setGeometry(QRectF(x, y, columns.width, GalleryMediaCard::cardHeight).toRect());
+        card->setGeometry(QRectF(x, y, columns.width, GalleryMediaCard::cardHeight).toRect());
     }
 }
 

@@ -67,13 +67,19 @@ private:
     QList<KitPill*> separators_;
 };
 
-// The cards, in adaptive columns that share the width.
+// The cards, in adaptive columns that share the width. A change of the items updates the cards
+// whose items changed and keeps the others; new items get their cards at most
+// `cardsMadePerTurn` at a time, the rest in the next turns of the event loop.
 class GalleryGrid final : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int cardsMadePerTurn = 8;
+
     GalleryGrid(MacAppState& state, const WorkspaceActions& actions, QWidget* parent = nullptr);
 
+    // None while the item's card is still to be made.
     GalleryMediaCard* card(const QUuid& id) const { return cards_.value(id); }
+    // The cards made so far, in the items' order.
     QList<GalleryMediaCard*> cards() const;
 
     bool hasHeightForWidth() const override { return true; }
@@ -91,6 +97,7 @@ private:
     const WorkspaceActions& actions_;
     QHash<QUuid, GalleryMediaCard*> cards_;
     QList<QUuid> order_;
+    bool moreCardsDue_ = false;
 };
 
 // The queue bar over the gallery.

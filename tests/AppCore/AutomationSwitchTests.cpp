@@ -3,9 +3,11 @@
 #include "AppSupport/FakeServices.h"
 #include "Fixtures/TemporaryFolder.h"
 #include "TamsioMac/App/MacAppState.h"
+#include "TamsioMac/Models/AppStrings.h"
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
 
@@ -238,6 +240,7 @@ TEST_F(AutomationSwitchTest, FoundFilesEnterTheQueueMarkedWithTheirSource) {
     record.callbacks[0](urlOf(screenshot), MediaKind::video);
     record.callbacks[1](urlOf(inbox), MediaKind::image);
     record.clipboardCallback(urlOf(copied), MediaKind::image);
+    QCoreApplication::processEvents();
 
     const auto& items = state->items();
     ASSERT_EQ(items.size(), 3);
@@ -266,6 +269,32 @@ TEST_F(AutomationSwitchTest, FoundFilesEnterTheQueueMarkedWithTheirSource) {
     late(urlOf(inbox), MediaKind::video);
 }
 
+// Thousands of files moved into a watched folder are reported within one turn of the event loop:
+// taken in one by one, each would redraw the gallery. They go in together when the turn is done,
+// as one change of the items, with one notice for those that found no room.
+TEST_F(AutomationSwitchTest, AFloodOfFoundFilesIsTakenInAsOneChange) {
+    record.folders[1] = urlOf(root.path());
+    state->setCustomWatchFolderEnabled(true);
+    constexpr int flood = 300;
+    for (int index = 0; index < flood; ++index) {
+        const fs::path file = root / ("shot" + std::to_string(index) + ".png");
+        TamsioTest::writeFile(file, "picture");
+        record.callbacks[1](urlOf(file), MediaKind::image);
+    }
+    QSignalSpy changes(state.get(), &MacAppState::itemsChanged);
+    EXPECT_TRUE(state->items().isEmpty()) << "nothing is taken in while the turn goes on";
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.count(), 1);
+    const auto& items = state->items();
+    ASSERT_EQ(items.size(), MacAppState::maximumItems);
+    EXPECT_EQ(items.front().fileName, QStringLiteral("shot39.png")) << "in the order found";
+    EXPECT_TRUE(items.front().isFromWatchFolder);
+    EXPECT_EQ(items.back().fileName, QStringLiteral("shot0.png"));
+    EXPECT_EQ(state->bannerNotice(), localizedFormat(u"notice.queue_full", QString::number(flood - MacAppState::maximumItems)));
+    state->cancelQueue();
+}
+
 // A watched file that cannot be read may have been taken before its writer was done: the watcher
 // is asked to look at it again once it changes, and when it reports the file again, the failed
 // item runs again in its place. A dropped file that fails is the user's to retry.
@@ -281,12 +310,14 @@ TEST_F(AutomationSwitchTest, AWatchedFileThatFailsIsLookedAtAgainAndRunsAgainAsT
         return !state->isProcessingQueue();
     };
     record.callbacks[1](urlOf(recording), MediaKind::video);
+    QCoreApplication::processEvents();
     state->enqueueURLs({urlOf(dropped)});
     ASSERT_TRUE(QTest::qWaitFor(allFailed, 60'000));
     EXPECT_EQ(record.lookedAtAgain, QList<QUrl>{urlOf(recording)});
 
     TamsioTest::writeFile(recording, "the first piece of a recording, and more");
     record.callbacks[1](urlOf(recording), MediaKind::video);
+    QCoreApplication::processEvents();
     ASSERT_EQ(state->items().size(), 2);
     const auto& retaken = state->items().back();
     EXPECT_EQ(retaken.fileName, QStringLiteral("recording.mov"));
@@ -294,7 +325,7 @@ TEST_F(AutomationSwitchTest, AWatchedFileThatFailsIsLookedAtAgainAndRunsAgainAsT
     EXPECT_EQ(retaken.originalSizeBytes, static_cast<std::int64_t>(fs::file_size(recording)));
     ASSERT_TRUE(QTest::qWaitFor(allFailed, 60'000));
     EXPECT_EQ(record.lookedAtAgain, (QList<QUrl>{urlOf(recording), urlOf(recording)}));
-    QThreadPool::globalInstance()->waitForDone();
+    MacAppState::jobThreads().waitForDone();
 }
 
 } // namespace

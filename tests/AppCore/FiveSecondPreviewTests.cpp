@@ -90,7 +90,7 @@ protected:
         state = std::make_unique<MacAppState>(fakes.services());
     }
     void TearDown() override {
-        QThreadPool::globalInstance()->waitForDone(120'000);
+        MacAppState::jobThreads().waitForDone(120'000);
         QCoreApplication::processEvents();
         state.reset();
         if (hadTemporary)

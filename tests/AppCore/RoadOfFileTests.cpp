@@ -66,8 +66,10 @@ public:
         for (auto& completion : pending) completion(picture);
         pending.clear();
     }
+    void dropCachedPictures() override { ++drops; }
     QList<QPair<QUrl, int>> requests;
     QList<Completion> pending;
+    int drops = 0;
 };
 
 class RecordingOpenPanel final : public OpenPanelPresenting {
@@ -131,7 +133,7 @@ protected:
     }
 
     // Waits, with a generous watchdog, for the engine's worker threads to finish.
-    void waitForIdleEngine() { QThreadPool::globalInstance()->waitForDone(120'000); QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+    void waitForIdleEngine() { MacAppState::jobThreads().waitForDone(120'000); QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
 
     bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 120'000); }
 
@@ -565,7 +567,9 @@ TEST_F(RoadOfFile, NewFilesTakeTheRoomOfTheOldestFinishedItemsOnly) {
         state->setThumbnails(pictures);
         state->setBannerNotice(std::nullopt);
 
+        QSignalSpy changes(state.get(), &MacAppState::itemsChanged);
         state->enqueueURLs(files.mid(0, c.dropped));
+        EXPECT_EQ(changes.count(), c.added > 0 ? 1 : 0) << "one change for the whole drop";
         const auto& items = state->items();
         EXPECT_EQ(items.size(), std::min<qsizetype>(MacAppState::maximumItems, listed.size() + c.added));
         EXPECT_EQ(state->bannerNotice(), c.notice);
@@ -586,6 +590,70 @@ TEST_F(RoadOfFile, NewFilesTakeTheRoomOfTheOldestFinishedItemsOnly) {
         EXPECT_EQ(items.mid(c.added), expectedKept);
         state->setItems({});
     }
+}
+
+// A name that is not UTF-8 text cannot reach the engine: Qt reads its bytes as U+FFFD, so its
+// path leads nowhere. Dropped by itself or beside others, it is named in the notice instead of
+// vanishing; a file of no media kind is passed over as ever, and a name holding U+FFFD is taken.
+TEST_F(RoadOfFile, NamesThatAreNotUTF8AreToldInTheNotice) {
+    state->setShowFloatingHUD(false);
+    const auto rawURL = [&](const std::string& name) {
+        const QByteArray path = QByteArray::fromStdString((sources / name).string());
+        return QUrl(QStringLiteral("file://") + QString::fromLatin1(path.toPercentEncoding("/")));
+    };
+    for (const char* name : {"bad\xff\xfe.jpg", "worse\xc3.mov", "odd\xff.txt", "good.png"})
+        TamsioTest::writeFile(sources / name, "x");
+    TamsioTest::writeFile(sources / "real\xef\xbf\xbd.png", "x"); // U+FFFD itself, in UTF-8
+    const QString bad = QStringLiteral("bad\uFFFD\uFFFD.jpg");
+    const struct {
+        const char* name;
+        QList<QUrl> dropped;
+        QStringList added;
+        std::optional<QString> notice;
+    } cases[] = {
+        {"alone", {rawURL("bad\xff\xfe.jpg")}, {}, localizedFormat(u"notice.name_not_utf8_one", bad)},
+        {"beside a good file", {rawURL("good.png"), rawURL("bad\xff\xfe.jpg")}, {"good.png"},
+         localizedFormat(u"notice.name_not_utf8_one", bad)},
+        {"two of them", {rawURL("bad\xff\xfe.jpg"), rawURL("worse\xc3.mov"), rawURL("good.png")}, {"good.png"},
+         localizedFormat(u"notice.names_not_utf8", "2")},
+        {"of no media kind", {rawURL("odd\xff.txt")}, {}, localized(u"notice.no_supported_files")},
+        {"holding U+FFFD itself", {rawURL("real\xef\xbf\xbd.png")}, {"real\uFFFD.png"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        state->setItems({});
+        state->setBannerNotice(std::nullopt);
+        state->enqueueURLs(c.dropped);
+        state->cancelQueue();
+        QStringList names;
+        for (const auto& listed : state->items()) names.append(listed.fileName);
+        names.sort();
+        EXPECT_EQ(names, c.added);
+        EXPECT_EQ(state->bannerNotice(), c.notice);
+    }
+    waitForIdleEngine();
+}
+
+// Five drops of forty large photos left 800 MB behind a cleared queue: the pictures of cleared
+// items sat on in the thumbnail cache. A clear lets the cache go; pictures of items still listed
+// stay with the state.
+TEST_F(RoadOfFile, ClearingFinishedItemsLetsTheirPicturesGo) {
+    using Status = CompressionTaskItem::Status;
+    QList<CompressionTaskItem> listed(3);
+    listed[0].status = Status::queued();
+    listed[1].status = Status::completed();
+    listed[2].status = Status::failed(QStringLiteral("x"));
+    ThumbnailMap pictures;
+    for (const auto& made : listed) pictures.insert(made.id, QImage(2, 2, QImage::Format_RGB32));
+    state->setItems(listed);
+    state->setThumbnails(pictures);
+
+    state->clearCompleted();
+    EXPECT_EQ(state->thumbnails().keys(), QList<QUuid>{listed[0].id});
+    EXPECT_EQ(thumbnails.drops, 1);
+    state->clearCompleted();
+    EXPECT_EQ(thumbnails.drops, 1) << "nothing was cleared";
+    waitForIdleEngine();
 }
 
 TEST_F(RoadOfFile, TheSourceGoesToTheTrashOnlyWhenItsResultIsSafelyPlaced) {

@@ -104,7 +104,7 @@ protected:
     }
     void TearDown() override {
         state->cancelQueue();
-        QThreadPool::globalInstance()->waitForDone(120'000);
+        MacAppState::jobThreads().waitForDone(120'000);
         QCoreApplication::processEvents();
         state.reset();
         if (hadTemporary) qputenv("TMPDIR", oldTemporary);

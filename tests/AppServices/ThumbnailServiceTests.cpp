@@ -90,6 +90,24 @@ TEST(ThumbnailService, SecondRequestIsAnsweredFromTheCacheEvenAfterTheFileIsGone
     EXPECT_TRUE(thumbnailOf(service, urlOf(file), MediaKind::image, 320).isNull());
 }
 
+// What the cache lets go, a later request makes again from the file; a picture handed out stays
+// whole with its holder.
+TEST(ThumbnailService, DroppedPicturesAreMadeAgainFromTheFile) {
+    TemporaryFolder folder;
+    auto file = makeJPEG(folder / "photo.jpg", {{640, 480}});
+    ThumbnailService service;
+    const QImage first = thumbnailOf(service, urlOf(file), MediaKind::image, 640);
+    ASSERT_FALSE(first.isNull());
+    service.dropCachedPictures();
+    EXPECT_EQ(first.size(), QSize(640, 480));
+    const QImage again = thumbnailOf(service, urlOf(file), MediaKind::image, 640);
+    ASSERT_FALSE(again.isNull());
+    EXPECT_NE(again.cacheKey(), first.cacheKey());
+    std::filesystem::remove(file);
+    service.dropCachedPictures();
+    EXPECT_TRUE(thumbnailOf(service, urlOf(file), MediaKind::image, 640).isNull());
+}
+
 TEST(ThumbnailService, FailureIsNotRememberedSoALaterRequestTriesAgain) {
     TemporaryFolder folder;
     auto file = folder / "later.pdf";

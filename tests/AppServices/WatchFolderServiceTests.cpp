@@ -249,6 +249,25 @@ TEST_F(FolderWatcherTest, OnlyNewMediaOfTheWatchersKindsIsReported) {
     }
 }
 
+// A name that is not UTF-8 text has no path Qt can open: it is reported at once, by a URL that
+// keeps its bytes, so that intake can say why it is not taken. A file of no media kind is not.
+TEST_F(FolderWatcherTest, ANameThatIsNotUTF8IsReportedAtOnceByItsBytes) {
+    std::vector<QUrl> urls;
+    FolderWatcher watcher(WatchSlot::customFolder, clock);
+    watcher.saveFolder(urlOf(folder));
+    ASSERT_TRUE(watcher.startWatching(false, [&](const QUrl& url, MediaKind) { urls.push_back(url); }));
+    const fs::path bad = folder / "bad\xff\xfe.jpg";
+    writeFile(bad, "picture");
+    writeFile(folder / "notes\xff.txt", "text");
+    watcher.processPendingEvents();
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_EQ(QByteArray::fromPercentEncoding(urls[0].path(QUrl::FullyEncoded).toLatin1()),
+              QByteArray::fromStdString(bad.string()));
+    EXPECT_EQ(watcher.pendingCount(), 0u);
+    pass(watcher, 3s);
+    EXPECT_EQ(urls.size(), 1u) << "told once";
+}
+
 TEST_F(FolderWatcherTest, AFileRenamedFromItsPartialNameIsReported) {
     auto watcher = watch();
     writeFile(folder / "download.mp4.part", std::string(5000, 'v'));

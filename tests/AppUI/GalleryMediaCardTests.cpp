@@ -177,6 +177,36 @@ TEST_F(GalleryCard, HoverBrightensThePlayButton) {
     EXPECT_FALSE(card->isHovering());
 }
 
+// Forty new items at once (one change of the state, as a large drop is) keep the cards already
+// shown and get their own cards a few per turn of the event loop, so no turn holds the window
+// for the making of forty.
+TEST_F(GalleryCard, NewItemsGetTheirCardsAFewPerTurnAndTheShownCardsStay) {
+    QList<CompressionTaskItem> shownItems;
+    for (int i = 0; i < 3; ++i) shownItems.append(videoItem(Status::queued()));
+    state->setItems(shownItems);
+    GalleryGrid* gallery = view->stage()->gallery();
+    const QList<GalleryMediaCard*> shownCards = gallery->cards();
+    ASSERT_EQ(shownCards.size(), 3);
+
+    QList<CompressionTaskItem> items;
+    for (int i = 0; i < 37; ++i) items.append(videoItem(Status::queued()));
+    items += shownItems;
+    state->setItems(items);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(gallery->card(shownItems[i].id), shownCards[i]) << "kept, not made again";
+    qsizetype made = gallery->cards().size();
+    EXPECT_EQ(made, 3 + GalleryGrid::cardsMadePerTurn);
+    for (int turn = 0; turn < 10 && made < items.size(); ++turn) {
+        QCoreApplication::processEvents();
+        const qsizetype now = gallery->cards().size();
+        EXPECT_LE(now - made, GalleryGrid::cardsMadePerTurn);
+        made = now;
+    }
+    ASSERT_EQ(made, items.size());
+    const QList<GalleryMediaCard*> cards = gallery->cards();
+    for (qsizetype i = 0; i < items.size(); ++i) EXPECT_EQ(cards[i]->item().id, items[i].id) << "in the items' order";
+    EXPECT_EQ(cards[39], shownCards[2]);
+}
+
 TEST_F(GalleryCard, ColumnsShareTheGalleryWidth) {
     QList<CompressionTaskItem> items;
     for (int i = 0; i < 6; ++i) items.append(videoItem(Status::queued()));

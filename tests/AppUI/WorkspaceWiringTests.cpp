@@ -67,7 +67,7 @@ protected:
     void TearDown() override {
         // A job the test let start comes back before the state goes.
         state->cancelQueue();
-        QThreadPool::globalInstance()->waitForDone(60'000);
+        MacAppState::jobThreads().waitForDone(60'000);
         QApplication::processEvents();
         if (hadTemporary) qputenv("TMPDIR", oldTemporary);
         else qunsetenv("TMPDIR");

@@ -37,4 +37,8 @@ LargeAllocationReuse::~LargeAllocationReuse() {
     }
 }
 
+void limitHeapArenas(int count) { mallopt(M_ARENA_MAX, count); }
+
+void releaseFreeMemory() { malloc_trim(0); }
+
 } // namespace VideoCore

@@ -19,4 +19,16 @@ public:
     LargeAllocationReuse& operator=(const LargeAllocationReuse&) = delete;
 };
 
+// Lets the threads of the process share at most `count` heap arenas. glibc gives each new thread
+// an arena of its own, up to eight per core, and keeps up to 64 MB free at the top of each one
+// (its trim threshold grows with the largest blocks freed), which no trim gives back: a few
+// rounds of large photos through worker threads left several hundred MB resident in them. Call
+// it at start, before the workers begin.
+void limitHeapArenas(int count);
+
+// Hands the free pages of every heap arena back to the system. Pictures decoded on worker threads
+// are freed into those threads' arenas, where glibc keeps them resident for reuse: after a large
+// batch of work is let go, this gives that memory back. It locks each arena while it walks it.
+void releaseFreeMemory();
+
 } // namespace VideoCore
