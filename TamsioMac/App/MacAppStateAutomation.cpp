@@ -38,7 +38,9 @@ void MacAppState::runFiveSecondPreview(const CompressionTaskItem& item) {
         std::optional<VideoCore::CompressionResult> result;
         QString error;
         try {
-            result = compressor.compress(filePath(item.sourceURL), request);
+            const auto sourcePath = filePath(item.sourceURL);
+            const auto source = holdJobSource(sourcePath);
+            result = compressor.compress(sourcePath, request);
         } catch (const std::exception& e) {
             error = QString::fromUtf8(e.what());
         } catch (...) {
