@@ -9,7 +9,9 @@
 #include "TamsioMac/Views/FileDialogOpenPanel.h"
 #include "TamsioMac/Views/FloatingPanels.h"
 #include "TamsioMac/Views/TamsioMacApp.h"
+#include "VideoCore/Platform/System/PartialFileJournal.h"
 #include "VideoCore/Platform/System/TemporaryFiles.h"
+#include "VideoCore/Platform/System/TerminationSignals.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -76,6 +78,11 @@ int main(int argc, char* argv[]) {
     const QString command = toggleShelf ? QStringLiteral("toggle-shelf") : QStringLiteral("activate");
     if (channel.sendToRunningInstance({{QStringLiteral("command"), command}})) return 0;
     channel.listen();
+    // A run that was killed left its partial outputs behind; this run journals its own for the next
+    // one, and removes them itself when asked to end, as the command line does.
+    VideoCore::removeTemporaryFilesOfEndedRuns(*privateFolder);
+    VideoCore::startTemporaryFileJournal(*privateFolder);
+    VideoCore::removeTemporaryFilesOnTerminationSignals();
 
     TamsioMac::X11WindowPinning windows;
     TamsioMac::TimerScheduler scheduler;
