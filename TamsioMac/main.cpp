@@ -12,7 +12,9 @@
 #include "TamsioMac/Views/FloatingPanels.h"
 #include "TamsioMac/Views/TamsioMacApp.h"
 #include "VideoCore/Platform/System/LargeAllocationReuse.h"
+#include "VideoCore/Platform/System/PartialFileJournal.h"
 #include "VideoCore/Platform/System/TemporaryFiles.h"
+#include "VideoCore/Platform/System/TerminationSignals.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -80,6 +82,11 @@ int main(int argc, char* argv[]) {
     TamsioMac::InstanceChannel channel(TamsioMac::InstanceChannel::defaultServerName(*privateFolder));
     const QString command = toggleShelf ? QStringLiteral("toggle-shelf") : QStringLiteral("activate");
     if (channel.handOverOrListen({{QStringLiteral("command"), command}})) return 0;
+    // A run that was killed left its partial outputs behind; this run journals its own for the next
+    // one, and removes them itself when asked to end, as the command line does.
+    VideoCore::removeTemporaryFilesOfEndedRuns(*privateFolder);
+    VideoCore::startTemporaryFileJournal(*privateFolder);
+    VideoCore::removeTemporaryFilesOnTerminationSignals();
 
     TamsioMac::X11WindowPinning windows;
     TamsioMac::TimerScheduler scheduler;

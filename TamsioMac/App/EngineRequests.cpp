@@ -264,8 +264,13 @@ PreparedJob prepareJob(const CompressionTaskItem& item, const RequestSettings& s
     return job;
 }
 
+VideoCore::HeldSource holdJobSource(const std::filesystem::path& source) {
+    return VideoCore::HeldSource(VideoCore::SourceFile::open(source, VideoCore::FinalLink::refused));
+}
+
 JobOutcome runPreparedJob(const PreparedJob& job, const EngineSet& engines, const VideoCore::ProgressCallback& onProgress,
                           const VideoCore::CancellationToken& cancellation) {
+    const auto source = holdJobSource(job.source);
     switch (job.call) {
     case PreparedJob::Call::videoCompress:
     case PreparedJob::Call::videoConvert: {

@@ -10,6 +10,7 @@
 #include "VideoCore/Image/ImageCompressor.h"
 #include "VideoCore/PDF/PDFCompressionRequest.h"
 #include "VideoCore/PDF/PDFCompressor.h"
+#include "VideoCore/Platform/System/SourceFile.h"
 
 #include <QString>
 
@@ -102,8 +103,14 @@ struct EngineSet {
     VideoCore::AudioCompressor audio;
 };
 
-// Runs the job on the calling thread. Throws whatever the engine throws. Image jobs report no
-// progress; the cancellation reaches video jobs only.
+// A job's source, opened when the job starts and held until it ends, so that every pass reads
+// the file that stood at the name then. Sources come from folders that others may write to: the
+// name itself is never followed as a link, and only a regular file opens. Throws
+// SourceFileError saying what stands there instead.
+VideoCore::HeldSource holdJobSource(const std::filesystem::path& source);
+
+// Runs the job on the calling thread, its source held (holdJobSource). Throws whatever the engine
+// throws. Image jobs report no progress; the cancellation reaches video jobs only.
 JobOutcome runPreparedJob(const PreparedJob& job, const EngineSet& engines,
                           const VideoCore::ProgressCallback& onProgress,
                           const VideoCore::CancellationToken& cancellation);

@@ -4,6 +4,7 @@
 
 #include "TamsioMac/App/PreviewRequest.h"
 #include "TamsioMac/Models/AppStrings.h"
+#include "VideoCore/Platform/System/TemporaryFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,7 +41,11 @@ void MacAppState::runFiveSecondPreview(const CompressionTaskItem& item) {
         std::optional<VideoCore::CompressionResult> result;
         QString error;
         try {
-            result = compressor.compress(filePath(item.sourceURL), request);
+            const auto sourcePath = filePath(item.sourceURL);
+            const auto source = holdJobSource(sourcePath);
+            result = compressor.compress(sourcePath, request);
+            // A finished preview is shown from where it lies: no partial file to remove.
+            VideoCore::forgetTemporaryFile(result->outputURL);
         } catch (const std::exception& e) {
             error = failureDescription(e, filePath(item.sourceURL));
         } catch (...) {

@@ -116,6 +116,8 @@ void MacAppState::processItem(const QUuid& id) {
             try {
                 auto outcome = runPreparedJob(*job, engines, onProgress, cancellation);
                 result.placed = persistOutput(outcome.output, job->source, folders);
+                // Kept where the engine wrote it, it is a result now, no partial file to remove.
+                if (result.placed.location == outcome.output) VideoCore::forgetTemporaryFile(outcome.output);
                 result.outcome = std::move(outcome);
             } catch (...) {
                 result.error = std::current_exception();

@@ -187,8 +187,11 @@ std::optional<QUrl> ClipboardService::saveTemporaryImage(const QString& prefix, 
                                                    temporaryNameUUIDCharacters, extension.toStdString());
         const QString path = QFile::decodeName(claimed.c_str());
         QSaveFile file(path);
-        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) {
+            // A whole picture now, the source of an item: no partial file to remove.
+            VideoCore::forgetTemporaryFile(claimed);
             return QUrl::fromLocalFile(path);
+        }
         QFile::remove(path);
     } catch (const VideoCore::PlatformError&) {
     }

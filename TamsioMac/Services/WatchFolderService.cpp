@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -36,12 +37,17 @@ bool isExcludedName(const QString& name) {
            name.endsWith(QLatin1String(".tmp")) || name.endsWith(QLatin1String(".part"));
 }
 
-// Calls `visit` with every name in the folder but the hidden ones, in listing order, and the
-// open directory's descriptor. False when the folder cannot be listed.
+// Calls `visit` with every name in the opened `folder` but the hidden ones, in listing order, and
+// the listing's descriptor. False when the folder cannot be listed.
 template <typename Visit>
-bool forEachVisibleName(const QString& folder, Visit&& visit) {
-    DIR* listing = ::opendir(QFile::encodeName(folder).constData());
-    if (!listing) return false;
+bool forEachVisibleName(int folder, Visit&& visit) {
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return false;
+    DIR* listing = ::fdopendir(listed);
+    if (!listing) {
+        ::close(listed);
+        return false;
+    }
     while (const dirent* entry = ::readdir(listing)) {
         if (entry->d_name[0] == '.') continue;
         visit(::dirfd(listing), entry->d_name);
@@ -60,6 +66,12 @@ bool isUTF8(const char* name) {
     QStringDecoder decoder(QStringDecoder::Utf8);
     [[maybe_unused]] const QString decoded = decoder(QByteArrayView(name));
     return !decoder.hasError();
+}
+
+// A file's folder path and its name in that folder.
+std::pair<QString, QString> splitPath(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return {path.left(std::max<qsizetype>(slash, 1)), path.mid(slash + 1)};
 }
 
 std::int64_t modifiedNanoseconds(const struct stat& status) {
@@ -139,18 +151,50 @@ bool FolderWatcher::startWatching(bool onlyScreenCapturePatterns, FolderWatching
     onlyScreenCapturePatterns_ = onlyScreenCapturePatterns;
     // Taken after the watches are in place, so a file that lands in between is either here or told.
     knownFiles_.clear();
-    for (const auto& [watch, covered] : watchedFolders_) knownFiles_.unite(snapshotPaths(covered));
+    for (const auto& [covered, descriptor] : folderDescriptors_) knownFiles_.unite(snapshotPaths(covered, descriptor));
     source_ = new QSocketNotifier(fileDescriptor_, QSocketNotifier::Read, this);
     connect(source_, &QSocketNotifier::activated, this, &FolderWatcher::processPendingEvents);
     return true;
 }
 
+// The folder is resolved once, here, and from then on reached through its descriptor, never by its
+// path again: the path may be given to a link to a folder of ours that its owner cannot read. The
+// kernel's watch goes on the opened folder itself.
 bool FolderWatcher::addFolder(const QString& folder) {
-    const int watch = ::inotify_add_watch(fileDescriptor_, QFile::encodeName(folder).constData(),
-                                          entryEvents | contentEvents | IN_ONLYDIR);
-    if (watch < 0) return false;
+    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    const QByteArray opened = "/proc/self/fd/" + QByteArray::number(descriptor);
+    const int watch =
+        ::inotify_add_watch(fileDescriptor_, opened.constData(), entryEvents | contentEvents | IN_ONLYDIR);
+    if (watch < 0) {
+        ::close(descriptor);
+        return false;
+    }
     watchedFolders_[watch] = folder;
+    folderDescriptors_[folder] = descriptor;
     return true;
+}
+
+// Looks at `path` in its covered folder without following a link; errno's value on failure, ENOENT
+// when the folder is no longer covered.
+int FolderWatcher::statInCoveredFolder(const QString& path, struct stat& status) const {
+    const auto [folder, name] = splitPath(path);
+    const auto covered = folderDescriptors_.find(folder);
+    if (covered == folderDescriptors_.end()) return ENOENT;
+    const bool looked =
+        ::fstatat(covered->second, QFile::encodeName(name).constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    return looked ? 0 : errno;
+}
+
+// A report names a file by its path, so it is made only while the folder's path still leads to
+// the folder watched.
+bool FolderWatcher::stillAtItsPath(const QString& folder) const {
+    const auto covered = folderDescriptors_.find(folder);
+    struct stat atPath {}, watched {};
+    if (covered == folderDescriptors_.end() || ::stat(QFile::encodeName(folder).constData(), &atPath) != 0 ||
+        ::fstat(covered->second, &watched) != 0)
+        return false;
+    return atPath.st_dev == watched.st_dev && atPath.st_ino == watched.st_ino;
 }
 
 // The recorder's folder may not exist yet: its parent is then watched until it appears. A parent
@@ -188,7 +232,7 @@ void FolderWatcher::lookAgainWhenChanged(const QString& path) {
     const auto reported = reportedFiles_.find(path);
     if (!isWatching() || reported == reportedFiles_.end()) return;
     struct stat status {};
-    if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    if (statInCoveredFolder(path, status) != 0 || !S_ISREG(status.st_mode)) return;
     // Changed between its report and now: its writer may be done already, and no event will come.
     if (status.st_size != reported->second.size || modifiedNanoseconds(status) != reported->second.modifiedNanoseconds)
         scheduleWhenStable(path, reported->second.kind);
@@ -201,6 +245,8 @@ void FolderWatcher::stopWatching() {
     lookAgain_.clear();
     reportedFiles_.clear();
     watchedFolders_.clear();
+    for (const auto& [folder, descriptor] : folderDescriptors_) ::close(descriptor);
+    folderDescriptors_.clear();
     awaitedFolder_.clear();
     awaitedParent_.clear();
     awaitingWatch_ = -1;
@@ -257,15 +303,17 @@ void FolderWatcher::processPendingEvents() {
     }
 }
 
-QSet<QString> FolderWatcher::snapshotPaths(const QString& folder) {
+QSet<QString> FolderWatcher::snapshotPaths(const QString& folder, int descriptor) {
     QSet<QString> paths;
-    forEachVisibleName(folder,
+    forEachVisibleName(descriptor,
                        [&](int, const char* name) { paths.insert(folder + QLatin1Char('/') + QFile::decodeName(name)); });
     return paths;
 }
 
 void FolderWatcher::scanForNewFiles(const QString& folder, bool onlyScreenCapturePatterns) {
-    forEachVisibleName(folder, [&](int listing, const char* rawName) {
+    const auto covered = folderDescriptors_.find(folder);
+    if (covered == folderDescriptors_.end()) return;
+    forEachVisibleName(covered->second, [&](int listing, const char* rawName) {
         const QString name = QFile::decodeName(rawName);
         const QString path = folder + QLatin1Char('/') + name;
         if (knownFiles_.contains(path)) return;
@@ -316,13 +364,13 @@ void FolderWatcher::pollStability(const QString& path, const std::shared_ptr<Sta
 
     struct stat status {};
     std::int64_t size = 0;
-    if (::lstat(QFile::encodeName(path).constData(), &status) == 0) {
+    if (const int problem = statInCoveredFolder(path, status); problem == 0) {
         if (!S_ISREG(status.st_mode)) {
             pendingStabilityChecks_.erase(entry);
             return;
         }
         size = status.st_size;
-    } else if (errno == ENOENT || errno == ENOTDIR) {
+    } else if (problem == ENOENT || problem == ENOTDIR) {
         pendingStabilityChecks_.erase(entry);
         return;
     }
@@ -336,6 +384,7 @@ void FolderWatcher::pollStability(const QString& path, const std::shared_ptr<Sta
     }
     if (!stable) return schedulePoll(path, check);
     pendingStabilityChecks_.erase(entry);
+    if (!stillAtItsPath(splitPath(path).first)) return;
     reportedFiles_[path] = ReportedFile{check->kind, size, modifiedNanoseconds(status)};
     // A copy: the callback may stop or restart this watcher.
     const FolderWatching::NewMedia report = onNewMedia_;

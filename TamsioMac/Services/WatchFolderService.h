@@ -14,13 +14,15 @@
 #include <optional>
 
 class QSocketNotifier;
+struct stat;
 
 namespace TamsioMac {
 
 // One watched folder. The kernel's inotify queue tells of names that appear in the folder; each
 // new media file is then polled every 0.65 s on the scheduler until its size has held for three
 // polls, and only then reported. The screen-capture watcher covers the desktop's screen
-// recordings folder too.
+// recordings folder too. A folder is resolved once, when its watch starts: a link put at its path
+// later is never followed.
 class FolderWatcher final : public QObject {
     Q_OBJECT
 public:
@@ -77,7 +79,9 @@ private:
     void scheduleWhenStable(const QString& path, MediaKind kind);
     void schedulePoll(const QString& path, const std::shared_ptr<StabilityCheck>& check);
     void pollStability(const QString& path, const std::shared_ptr<StabilityCheck>& check);
-    static QSet<QString> snapshotPaths(const QString& folder);
+    int statInCoveredFolder(const QString& path, struct stat& status) const;
+    bool stillAtItsPath(const QString& folder) const;
+    static QSet<QString> snapshotPaths(const QString& folder, int descriptor);
 
     const WatchSlot slot_;
     DelayScheduler& scheduler_;
@@ -90,6 +94,8 @@ private:
     std::optional<QUrl> folderURL_;
     // The folders the running watch covers, by inotify watch descriptor, and its pattern flag.
     std::map<int, QString> watchedFolders_;
+    // The covered folders' own descriptors, opened at the start, by path.
+    std::map<QString, int> folderDescriptors_;
     bool onlyScreenCapturePatterns_ = false;
     // A folder to cover once it appears, and the watch on its parent that waits for it (-1: the
     // parent is a covered folder itself, or there is nothing to wait for).

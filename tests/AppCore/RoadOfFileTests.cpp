@@ -968,4 +968,38 @@ TEST_F(RoadOfFile, AFailedMoveSaysWhereTheOutputIsAndKeepsTheSource) {
     EXPECT_EQ(state->bannerNotice(), localizedFormat(u"notice.trash_needs_output", "pasted.jpg"));
 }
 
+// In a folder others can write to, a source taken in is replaced by a link to a picture of ours
+// they cannot read before its job starts: the job refuses the link and nothing of the picture
+// comes out, whichever way the source came in.
+TEST_F(RoadOfFile, ASourceSwappedForALinkBeforeItsJobStartsIsRefused) {
+    state->setShowFloatingHUD(false);
+    const fs::path secrets = root / "private";
+    fs::create_directories(secrets);
+    fs::permissions(secrets, fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path secret = makePhoto(secrets / "secret.jpg");
+    const struct {
+        const char* name;
+        bool fromWatchFolder;
+    } cases[] = {{"dropped", false}, {"watched", true}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const fs::path dropped = makePhoto(sources / (std::string(row.name) + ".jpg"));
+        state->enqueueURLs({urlOf(dropped)}, std::nullopt, row.fromWatchFolder);
+        fs::remove(dropped);
+        fs::create_symlink(secret, dropped);
+        ASSERT_TRUE(waitUntilIdle());
+
+        const auto* refused = item(QString::fromUtf8(row.name) + QStringLiteral(".jpg"));
+        ASSERT_NE(refused, nullptr);
+        EXPECT_EQ(refused->status.statusCase(), Case::failed);
+        EXPECT_TRUE(refused->status.message().endsWith(QStringLiteral("Is a symbolic link, not a regular file")))
+            << refused->status.message().toStdString();
+        EXPECT_FALSE(refused->outputURL);
+    }
+    for (const auto& folder : {sources, downloads, engineTemporary})
+        for (const auto& entry : fs::recursive_directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find("_vesk"), std::string::npos) << entry.path();
+    EXPECT_TRUE(clipboard.copies.isEmpty());
+}
+
 } // namespace

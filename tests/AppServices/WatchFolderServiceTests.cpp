@@ -304,6 +304,24 @@ TEST_F(FolderWatcherTest, AFileReplacedByALinkWhileCheckedIsDropped) {
     EXPECT_TRUE(reports.empty());
 }
 
+// Another user moves the watched folder away and puts at its path a link to a private folder of
+// ours: the watch never follows it. Neither the private folder's files, old or new, nor new files
+// of the moved folder (whose reported path would now lead into the private one) are reported.
+TEST_F(FolderWatcherTest, AWatchedFolderSwappedForALinkIsNeverFollowed) {
+    auto watcher = watch();
+    const fs::path secrets = root / "private";
+    fs::create_directories(secrets);
+    writeFile(secrets / "secret.png", std::string(5000, 's'));
+    fs::rename(folder, root / "Shots.moved");
+    fs::create_directory_symlink(secrets, folder);
+    pass(*watcher, 3s);
+    writeFile(secrets / "new secret.png", std::string(5000, 'n'));
+    writeFile(root / "Shots.moved" / "planted.png", std::string(5000, 'p'));
+    pass(*watcher, 5s);
+    EXPECT_TRUE(reports.empty()) << reports.front().name.toStdString();
+    EXPECT_EQ(watcher->pendingCount(), 0u);
+}
+
 TEST_F(FolderWatcherTest, AFileDeletedOrAWatchStoppedBeforeStabilityIsNeverReported) {
     auto watcher = watch();
     writeFile(folder / "gone.png", "data");

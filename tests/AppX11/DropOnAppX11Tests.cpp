@@ -1,11 +1,14 @@
 // The `tamsio` program on a real X server takes files dragged onto its window from another
-// program, as from a file manager, and their results come out beside them.
+// program, as from a file manager, and their results come out beside them. Stopped in the middle
+// of a video, by a signal it removes its partial output itself; killed outright, its next start
+// removes what it left.
 
 #include "AppSupport/DragDriver.h"
 #include "Fixtures/AudioFixtures.h"
 #include "Fixtures/ImageFixtures.h"
 #include "Fixtures/PDFFixtures.h"
 #include "Fixtures/TemporaryFolder.h"
+#include "Fixtures/VideoFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +17,10 @@
 #include <QRect>
 #include <QThread>
 
+#include <csignal>
 #include <filesystem>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -83,6 +89,105 @@ TEST(DropOnAppX11, ThreeFilesDraggedOntoTheWindowComeOutBesideTheirSources) {
     for (const char* name : {"photo.jpg", "deck.pdf", "voice.wav"}) EXPECT_TRUE(fs::exists(folder / name)) << name;
     EXPECT_EQ(app.state(), QProcess::Running);
     stopApp();
+}
+
+QRect waitForMainWindow() {
+    QRect window;
+    for (QDeadlineTimer showing(30'000); window.isEmpty() && !showing.hasExpired(); QThread::msleep(100))
+        window = mainWindowGeometry();
+    return window;
+}
+
+// The files in the app's private folder that are not its own hidden bookkeeping.
+std::vector<fs::path> visibleFiles(const fs::path& folder) {
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.path().filename().string()[0] != '.') found.push_back(entry.path());
+    return found;
+}
+
+class TerminationOnX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!qEnvironmentVariableIsSet("DISPLAY")) GTEST_SKIP() << "needs an X server";
+        fs::create_directories(temporary);
+        VideoFixture fixture;
+        fixture.width = 1280;
+        fixture.height = 720;
+        fixture.durationSeconds = 20;
+        fixture.bitRate = "16M";
+        sourceSize = fs::file_size(makeVideo(sources / "long.mp4", fixture));
+    }
+    void TearDown() override {
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished(10'000);
+        }
+    }
+
+    void startApp() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("QT_QPA_PLATFORM");
+        environment.insert("TMPDIR", QString::fromStdString(temporary.string()));
+        app.setProcessEnvironment(environment);
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(TAMSIO_APP_PATH, {});
+        ASSERT_TRUE(app.waitForStarted());
+    }
+
+    // Drops the long video on the window and waits until its output is being written.
+    void startTheVideo() {
+        const QRect window = waitForMainWindow();
+        ASSERT_FALSE(window.isEmpty()) << "the main window never showed";
+        const QPoint source(window.left() + 20, window.bottom() + 40);
+        ASSERT_EQ(dragFilesTo({QString::fromStdString((sources / "long.mp4").string())}, window.center(), source),
+                  DragOutcome::dropped);
+        const auto writing = [&] {
+            std::error_code gone;
+            for (const auto& file : visibleFiles(privateFolder))
+                if (fs::file_size(file, gone) > 0 && !gone) return true;
+            return false;
+        };
+        QDeadlineTimer waiting(120'000);
+        while (!writing() && !waiting.hasExpired()) QThread::msleep(50);
+        ASSERT_TRUE(writing()) << "no output was ever written";
+    }
+
+    TemporaryFolder root;
+    const fs::path temporary = root / "tmp";
+    const fs::path privateFolder = temporary / ("tamsio-" + std::to_string(::getuid()));
+    const fs::path sources = root.path();
+    std::uintmax_t sourceSize = 0;
+    QProcess app;
+};
+
+TEST_F(TerminationOnX11, ASignalToEndMidVideoLeavesNoPartialOutput) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        startApp();
+        startTheVideo();
+        ASSERT_FALSE(visibleFiles(privateFolder).empty());
+        ::kill(static_cast<pid_t>(app.processId()), signal);
+        ASSERT_TRUE(app.waitForFinished(10'000));
+        EXPECT_EQ(app.exitCode(), 128 + signal);
+        EXPECT_TRUE(visibleFiles(privateFolder).empty()) << visibleFiles(privateFolder).front();
+        EXPECT_FALSE(fs::exists(sources / "long_vesk.mp4"));
+    }
+}
+
+TEST_F(TerminationOnX11, TheNextStartRemovesWhatAKilledRunLeft) {
+    startApp();
+    startTheVideo();
+    app.kill();
+    ASSERT_TRUE(app.waitForFinished(10'000));
+    const auto left = visibleFiles(privateFolder);
+    ASSERT_FALSE(left.empty()) << "the partial output stays after SIGKILL";
+
+    startApp();
+    ASSERT_FALSE(waitForMainWindow().isEmpty());
+    for (const auto& file : left) EXPECT_FALSE(fs::exists(file)) << file;
+    EXPECT_EQ(fs::file_size(sources / "long.mp4"), sourceSize) << "the source is never touched";
 }
 
 } // namespace

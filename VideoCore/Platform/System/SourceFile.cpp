@@ -2,14 +2,17 @@
 
 #include "VideoCore/Platform/System/SystemCall.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace VideoCore {
 
@@ -30,6 +33,7 @@ std::string kindProblem(mode_t mode) {
     if (S_ISCHR(mode)) return "Is a character device, not a regular file";
     if (S_ISBLK(mode)) return "Is a block device, not a regular file";
     if (S_ISSOCK(mode)) return "Is a socket, not a regular file";
+    if (S_ISLNK(mode)) return "Is a symbolic link, not a regular file";
     return "Is not a regular file";
 }
 
@@ -69,7 +73,37 @@ SourceFileError notRegularFile(const std::filesystem::path& path, mode_t mode) {
     return SourceFileError(path, EINVAL, kindProblem(mode), SourceFileError::Kind::notRegularFile);
 }
 
+// The sources held open by running jobs. Never destroyed: a job may still let go of its source
+// while the process exits.
+struct HeldSources {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<const SourceFile>> files;
+};
+
+HeldSources& heldSources() {
+    static HeldSources* const held = new HeldSources;
+    return *held;
+}
+
 } // namespace
+
+HeldSource::HeldSource(std::shared_ptr<const SourceFile> file) : file_(std::move(file)) {
+    std::lock_guard lock(heldSources().mutex);
+    heldSources().files.push_back(file_);
+}
+
+HeldSource::~HeldSource() {
+    std::lock_guard lock(heldSources().mutex);
+    auto& files = heldSources().files;
+    files.erase(std::find(files.begin(), files.end(), file_));
+}
+
+std::shared_ptr<const SourceFile> HeldSource::at(const std::filesystem::path& path) {
+    std::lock_guard lock(heldSources().mutex);
+    for (const auto& file : heldSources().files)
+        if (file->path() == path) return file;
+    return nullptr;
+}
 
 SourceFileError::SourceFileError(const std::filesystem::path& path, int code, const std::string& problem, Kind kind)
     : PlatformError(path.empty() ? problem : shownPath(path) + ": " + problem, "POSIX", code), kind_(kind) {}
@@ -78,15 +112,20 @@ std::string describingSource(const std::filesystem::path& path, const std::strin
     return shownPath(path) + ": " + description;
 }
 
-std::shared_ptr<const SourceFile> SourceFile::open(const std::filesystem::path& path) {
+std::shared_ptr<const SourceFile> SourceFile::open(const std::filesystem::path& path, FinalLink finalLink) {
     if (path.empty()) throw SourceFileError(path, ENOENT, "No file was given.", SourceFileError::Kind::other);
+    if (auto held = HeldSource::at(path)) return held;
+    const bool followLink = finalLink == FinalLink::followed;
     // A look before the open keeps a device from being opened at all; opening one can act.
     struct stat info {};
-    if (retryingOnInterrupt([&] { return ::stat(path.c_str(), &info); }) != 0) throw failedOpen(path, errno);
+    const auto look = [&] { return followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info); };
+    if (retryingOnInterrupt(look) != 0) throw failedOpen(path, errno);
     if (!S_ISREG(info.st_mode)) throw notRegularFile(path, info.st_mode);
 
-    const int fd =
-        retryingOnInterrupt([&] { return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    const int fd = retryingOnInterrupt([&] { return ::open(path.c_str(), flags); });
+    // A link put at the name since the look.
+    if (fd < 0 && errno == ELOOP && !followLink && isSymbolicLink(path)) throw notRegularFile(path, S_IFLNK);
     if (fd < 0) throw failedOpen(path, errno);
     // The name may have been given to something else between the look and the open.
     if (::fstat(fd, &info) != 0) {

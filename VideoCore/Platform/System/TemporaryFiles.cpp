@@ -1,5 +1,6 @@
 #include "VideoCore/Platform/System/TemporaryFiles.h"
 
+#include "VideoCore/Platform/System/PartialFileJournal.h"
 #include "VideoCore/Platform/System/SystemCall.h"
 
 #include <cerrno>
@@ -150,6 +151,7 @@ std::filesystem::path createUniqueFile(const std::filesystem::path& directory, s
             makeRoomForDescriptor();
             registry().files[path.native()] = LiveFile{fd, identityOf(info), registry().made++};
             ++registry().openDescriptors;
+            journalTemporaryFileMade(path);
             return path;
         }
         lastError = errno;
@@ -195,6 +197,7 @@ void forgetTemporaryFile(const std::filesystem::path& path) noexcept {
     if (found == registry().files.end()) return;
     closeDescriptor(found->second);
     registry().files.erase(found);
+    journalTemporaryFileDone(path);
 }
 
 void removeTemporaryFilesForExit() noexcept {
