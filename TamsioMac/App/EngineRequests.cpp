@@ -319,6 +319,11 @@ QString failureDescription(const std::exception& error, const std::filesystem::p
     const std::string prefix = VideoCore::describingSource(source, {});
     const std::string_view text = platform->what();
     if (source.empty() || !text.starts_with(prefix)) return asGiven;
+    // What stands at the name instead of a file (a folder, a device, a link put there after the
+    // file was taken in) is said as the source's opening put it.
+    const auto* opening = dynamic_cast<const VideoCore::SourceFileError*>(&error);
+    if (opening && opening->kind() == VideoCore::SourceFileError::Kind::notRegularFile)
+        return QString::fromUtf8(text.substr(prefix.size()));
     // The libraries carry a system error as its negated value.
     switch (std::abs(platform->code())) {
     case ENOENT: return localized(u"failure.file_gone");
