@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TamsioMac/Services/RepeatingTimer.h"
+#include "TamsioMac/App/RepeatingTimer.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "TamsioMac/App/MCPSetupTexts.h"
 
+#include "TamsioMac/App/AnalyticsTracking.h"
 #include "TamsioMac/Models/AppStrings.h"
-#include "TamsioMac/Services/AnalyticsTracking.h"
 
 #include <QDir>
 #include <QStringList>

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "TamsioMac/Services/AnalyticsTracking.h"
-#include "TamsioMac/Services/ClipboardHandling.h"
-#include "TamsioMac/Services/DesktopColorScheme.h"
-#include "TamsioMac/Services/DropShelfControl.h"
-#include "TamsioMac/Services/FileRevealing.h"
-#include "TamsioMac/Services/FolderWatching.h"
-#include "TamsioMac/Services/OpenPanelPresenting.h"
-#include "TamsioMac/Services/ResultCardPresenting.h"
-#include "TamsioMac/Services/ThumbnailProviding.h"
-#include "TamsioMac/Services/WindowPinning.h"
+#include "TamsioMac/App/AnalyticsTracking.h"
+#include "TamsioMac/App/ClipboardHandling.h"
+#include "TamsioMac/App/DesktopColorScheme.h"
+#include "TamsioMac/App/DropShelfControl.h"
+#include "TamsioMac/App/FileRevealing.h"
+#include "TamsioMac/App/FolderWatching.h"
+#include "TamsioMac/App/OpenPanelPresenting.h"
+#include "TamsioMac/App/ResultCardPresenting.h"
+#include "TamsioMac/App/ThumbnailProviding.h"
+#include "TamsioMac/App/WindowPinning.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TamsioMac/Services/AnalyticsTracking.h"
+#include "TamsioMac/App/AnalyticsTracking.h"
 
 #include <QObject>
 #include <QString>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "TamsioMac/App/ClipboardHandling.h"
+#include "TamsioMac/App/RepeatingTimer.h"
 #include "TamsioMac/Models/MediaKind.h"
-#include "TamsioMac/Services/ClipboardHandling.h"
-#include "TamsioMac/Services/RepeatingTimer.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TamsioMac/Services/FileRevealing.h"
+#include "TamsioMac/App/FileRevealing.h"
 
 namespace TamsioMac {
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "TamsioMac/App/AnalyticsTracking.h"
 #include "TamsioMac/App/DelayScheduler.h"
-#include "TamsioMac/Services/AnalyticsTracking.h"
-#include "TamsioMac/Services/DropShelfControl.h"
+#include "TamsioMac/App/DropShelfControl.h"
 #include "TamsioMac/Services/FloatingPanelSurface.h"
 #include "TamsioMac/Services/PanelMotion.h"
 

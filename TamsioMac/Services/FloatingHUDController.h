@@ -1,10 +1,10 @@
 #pragma once
 
 #include "TamsioMac/App/DelayScheduler.h"
-#include "TamsioMac/Services/FileRevealing.h"
+#include "TamsioMac/App/FileRevealing.h"
+#include "TamsioMac/App/ResultCardPresenting.h"
 #include "TamsioMac/Services/FloatingPanelSurface.h"
 #include "TamsioMac/Services/PanelMotion.h"
-#include "TamsioMac/Services/ResultCardPresenting.h"
 
 #include <QObject>
 #include <QSize>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TamsioMac/Services/DesktopColorScheme.h"
+#include "TamsioMac/App/DesktopColorScheme.h"
 
 #include <QDBusConnection>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TamsioMac/Services/ThumbnailProviding.h"
+#include "TamsioMac/App/ThumbnailProviding.h"
 
 #include <QCache>
 #include <QImage>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TamsioMac/App/DelayScheduler.h"
-#include "TamsioMac/Services/FolderWatching.h"
+#include "TamsioMac/App/FolderWatching.h"
 
 #include <QObject>
 #include <QSet>

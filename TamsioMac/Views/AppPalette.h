@@ -1,8 +1,8 @@
 #pragma once
 
+#include "TamsioMac/App/DesktopColorScheme.h"
 #include "TamsioMac/Models/AppAppearanceMode.h"
 #include "TamsioMac/Models/MacTheme.h"
-#include "TamsioMac/Services/DesktopColorScheme.h"
 
 namespace TamsioMac {
 

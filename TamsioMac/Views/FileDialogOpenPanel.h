@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TamsioMac/Services/OpenPanelPresenting.h"
+#include "TamsioMac/App/OpenPanelPresenting.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "TamsioMac/App/AnalyticsTracking.h"
 #include "TamsioMac/App/DelayScheduler.h"
-#include "TamsioMac/Services/AnalyticsTracking.h"
-#include "TamsioMac/Services/FileRevealing.h"
+#include "TamsioMac/App/FileRevealing.h"
 #include "TamsioMac/Services/FloatingDropZoneController.h"
 #include "TamsioMac/Services/FloatingHUDController.h"
 

@@ -1,7 +1,7 @@
 #include "TamsioMac/Views/WorkspaceActions.h"
 
+#include "TamsioMac/App/DropShelfControl.h"
 #include "TamsioMac/App/MacAppState.h"
-#include "TamsioMac/Services/DropShelfControl.h"
 
 namespace TamsioMac {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TamsioMac/Services/WindowPinning.h"
+#include "TamsioMac/App/WindowPinning.h"
 
 namespace TamsioMac {
 
