@@ -241,6 +241,7 @@ void FolderWatcher::lookAgainWhenChanged(const QString& path) {
 }
 
 void FolderWatcher::stopWatching() {
+    foundNames_.clear();
     pendingStabilityChecks_.clear();
     lookAgain_.clear();
     reportedFiles_.clear();
@@ -313,21 +314,44 @@ QSet<QString> FolderWatcher::snapshotPaths(const QString& folder, int descriptor
 void FolderWatcher::scanForNewFiles(const QString& folder, bool onlyScreenCapturePatterns) {
     const auto covered = folderDescriptors_.find(folder);
     if (covered == folderDescriptors_.end()) return;
-    forEachVisibleName(covered->second, [&](int listing, const char* rawName) {
-        const QString name = QFile::decodeName(rawName);
-        const QString path = folder + QLatin1Char('/') + name;
+    forEachVisibleName(covered->second, [&](int, const char* rawName) {
+        const QString path = folder + QLatin1Char('/') + QFile::decodeName(rawName);
         if (knownFiles_.contains(path)) return;
         knownFiles_.insert(path);
-        if (isExcludedName(name)) return;
+        foundNames_.push_back({folder, QByteArray(rawName), onlyScreenCapturePatterns});
+    });
+    lookAtFoundNames();
+}
+
+void FolderWatcher::lookAtFoundNames() {
+    for (int looked = 0; looked < namesLookedAtPerTurn && !foundNames_.empty(); ++looked) {
+        const FoundName found = std::move(foundNames_.front());
+        foundNames_.pop_front();
+        const auto covered = folderDescriptors_.find(found.folder);
+        if (covered == folderDescriptors_.end()) continue;
+        const QString name = QFile::decodeName(found.rawName);
+        if (isExcludedName(name)) continue;
+        const QString path = found.folder + QLatin1Char('/') + name;
         const std::optional<MediaKind> kind = detectMediaKind(QUrl::fromLocalFile(path));
-        if (!kind) return;
-        if (onlyScreenCapturePatterns && (*kind == MediaKind::pdf || *kind == MediaKind::audio)) return;
+        if (!kind) continue;
+        if (found.onlyScreenCapturePatterns && (*kind == MediaKind::pdf || *kind == MediaKind::audio)) continue;
         // Only a plain file of this folder: a link may lead anywhere, and reading a pipe or a
         // device would never end.
         struct stat status {};
-        if (::fstatat(listing, rawName, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) return;
-        if (!isUTF8(rawName)) return reportNameNotUTF8(folder, rawName, *kind);
+        if (::fstatat(covered->second, found.rawName.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(status.st_mode))
+            continue;
+        if (!isUTF8(found.rawName.constData())) {
+            reportNameNotUTF8(found.folder, found.rawName.constData(), *kind);
+            continue;
+        }
         scheduleWhenStable(path, *kind);
+    }
+    if (foundNames_.empty() || foundNamesDue_) return;
+    foundNamesDue_ = true;
+    scheduler_.schedule(std::chrono::milliseconds(0), this, [this] {
+        foundNamesDue_ = false;
+        lookAtFoundNames();
     });
 }
 

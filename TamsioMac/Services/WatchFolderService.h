@@ -3,12 +3,14 @@
 #include "TamsioMac/App/DelayScheduler.h"
 #include "TamsioMac/App/FolderWatching.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QSet>
 #include <QString>
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +29,9 @@ class FolderWatcher final : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds pollInterval{650};
+    // New names a scan looks at in one turn of the event loop; thousands moved in at once are
+    // looked at over the next turns.
+    static constexpr int namesLookedAtPerTurn = 256;
     // Reads of one unchanged size that make a file stable: the read that first saw it and two more.
     static constexpr int stablePolls = 3;
 
@@ -75,6 +80,7 @@ private:
     void coverScreenRecordings(const QString& mainFolder);
     void coverAwaitedFolder();
     void scanForNewFiles(const QString& folder, bool onlyScreenCapturePatterns);
+    void lookAtFoundNames();
     void reportNameNotUTF8(const QString& folder, const char* rawName, MediaKind kind);
     void scheduleWhenStable(const QString& path, MediaKind kind);
     void schedulePoll(const QString& path, const std::shared_ptr<StabilityCheck>& check);
@@ -89,6 +95,14 @@ private:
     QSocketNotifier* source_ = nullptr;
     // Full paths of the files already seen in the covered folders.
     QSet<QString> knownFiles_;
+    // Names scans found and have yet to look at, in their order.
+    struct FoundName {
+        QString folder;
+        QByteArray rawName;
+        bool onlyScreenCapturePatterns = false;
+    };
+    std::deque<FoundName> foundNames_;
+    bool foundNamesDue_ = false;
     std::map<QString, std::shared_ptr<StabilityCheck>> pendingStabilityChecks_;
     FolderWatching::NewMedia onNewMedia_;
     std::optional<QUrl> folderURL_;

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDrag>
 #include <QGraphicsDropShadowEffect>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -64,17 +66,44 @@ void retire(QList<KitButton*>& buttons, QLayout* layout) {
 
 } // namespace
 
+GalleryMediaCard::Shadow GalleryMediaCard::shadow(qreal devicePixelRatio) {
+    // The shadow of the card's shape alone, through the drop shadow effect, with the shape cut out
+    // again: an effect on each card would draw the card and blur it anew for every change of any
+    // card, a tenth of a second for a full gallery. Along a straight edge the shadow is the same
+    // everywhere, so one small card's shadow, its middle stretched, serves every size.
+    const int corner = shadowMargin + static_cast<int>(cornerRadius + shadowBlurRadius + shadowOffset.y());
+    const QMargins corners(corner, corner, corner, corner);
+    const QRectF area(0, 0, 2 * (corner - shadowMargin) + 2, 2 * (corner - shadowMargin) + 2);
+    const QPainterPath shape = roundedRectPath(area, cornerRadius);
+    QGraphicsScene scene;
+    auto* card = scene.addPath(shape, Qt::NoPen, QBrush(Qt::black));
+    auto* effect = new QGraphicsDropShadowEffect;
+    effect->setColor(black(0.18));
+    effect->setBlurRadius(shadowBlurRadius);
+    effect->setOffset(shadowOffset);
+    card->setGraphicsEffect(effect);
+
+    const QRectF bounds = area.adjusted(-shadowMargin, -shadowMargin, shadowMargin, shadowMargin);
+    QImage image((bounds.size() * devicePixelRatio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        scene.render(&painter, QRectF(QPointF(0, 0), bounds.size()), bounds);
+        // The card paints its own face; under a see-through face no shadow shows.
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.translate(shadowMargin, shadowMargin);
+        painter.fillPath(shape, Qt::black);
+    }
+    return {QPixmap::fromImage(std::move(image)), corners};
+}
+
 GalleryMediaCard::GalleryMediaCard(const WorkspaceActions& actions, QWidget* parent)
     : QWidget(parent), actions_(actions) {
     setObjectName(QStringLiteral("galleryCard"));
     setFixedHeight(cardHeight);
     setAttribute(Qt::WA_Hover);
-
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(black(0.18));
-    shadow->setBlurRadius(20);
-    shadow->setOffset(0, 4);
-    setGraphicsEffect(shadow);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

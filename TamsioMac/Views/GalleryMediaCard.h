@@ -4,6 +4,7 @@
 #include "TamsioMac/Views/WorkspaceActions.h"
 
 #include <QImage>
+#include <QMargins>
 #include <QPixmap>
 #include <QWidget>
 
@@ -24,6 +25,20 @@ class GalleryMediaCard final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int cardHeight = 222;
+    // The soft shadow a card casts: its grid paints it under the card, from `shadow`.
+    static constexpr qreal shadowBlurRadius = 20;
+    static constexpr QPointF shadowOffset{0, 4};
+    // How far the shadow reaches past the card on each side.
+    static constexpr int shadowMargin = 24;
+
+    // The shadow of a card as a nine-part picture: its corners drawn as they are, its edges and
+    // middle stretched to the card's size (qDrawBorderPixmap), shadowMargin past the card on each
+    // side, the card's own shape left clear. GUI thread only.
+    struct Shadow {
+        QPixmap picture;
+        QMargins corners;
+    };
+    static Shadow shadow(qreal devicePixelRatio);
 
     explicit GalleryMediaCard(const WorkspaceActions& actions, QWidget* parent = nullptr);
 

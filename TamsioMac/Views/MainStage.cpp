@@ -12,12 +12,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <qdrawutil.h>
 
 #include <cmath>
 
@@ -274,6 +276,7 @@ void GalleryGrid::refresh() {
         card->setItem(item, state_.thumbnails().value(item.id), temporaryDirectory);
         kept.insert(item.id, card);
     }
+    for (const GalleryMediaCard* gone : std::as_const(cards_)) repaintAround(gone->geometry());
     qDeleteAll(cards_);
     cards_ = std::move(kept);
     updateGeometry();
@@ -297,6 +300,19 @@ int GalleryGrid::heightForWidth(int width) const {
 
 QSize GalleryGrid::sizeHint() const { return {600, heightForWidth(600)}; }
 
+void GalleryGrid::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const qreal ratio = devicePixelRatioF();
+    if (cardShadow_.picture.isNull() || cardShadow_.picture.devicePixelRatio() != ratio)
+        cardShadow_ = GalleryMediaCard::shadow(ratio);
+    const int reach = GalleryMediaCard::shadowMargin;
+    for (const GalleryMediaCard* card : std::as_const(cards_)) {
+        const QRect shadowArea = card->geometry().adjusted(-reach, -reach, reach, reach);
+        if (card->isVisible() && event->rect().intersects(shadowArea))
+            qDrawBorderPixmap(&painter, shadowArea, cardShadow_.corners, cardShadow_.picture);
+    }
+}
+
 void GalleryGrid::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     place();
@@ -315,8 +331,17 @@ void GalleryGrid::place() {
         const qsizetype column = i % columns.count;
         const double x = left + column * (columns.width + spacing);
         const double y = row * (GalleryMediaCard::cardHeight + spacing);
-        card->setGeometry(QRectF(x, y, columns.width, GalleryMediaCard::cardHeight).toRect());
+        const QRect area = QRectF(x, y, columns.width, GalleryMediaCard::cardHeight).toRect();
+        if (card->geometry() == area) continue;
+        repaintAround(card->geometry());
+        card->setGeometry(area);
+        repaintAround(area);
     }
+}
+
+void GalleryGrid::repaintAround(const QRect& cardArea) {
+    const int reach = GalleryMediaCard::shadowMargin;
+    update(cardArea.adjusted(-reach, -reach, reach, reach));
 }
 
 // ---- Queue bar

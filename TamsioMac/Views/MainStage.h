@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TamsioMac/Views/GalleryMediaCard.h"
 #include "TamsioMac/Views/WorkspaceActions.h"
 
 #include <QHash>
@@ -12,7 +13,6 @@ class QVariantAnimation;
 
 namespace TamsioMac {
 
-class GalleryMediaCard;
 class KitButton;
 class KitPill;
 class MacAppState;
@@ -87,17 +87,22 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
     void place();
+    // The card's area and its shadow's.
+    void repaintAround(const QRect& cardArea);
 
     MacAppState& state_;
     const WorkspaceActions& actions_;
     QHash<QUuid, GalleryMediaCard*> cards_;
     QList<QUuid> order_;
     bool moreCardsDue_ = false;
+    // The cards' shadow, made again only when the screen's pixel ratio changes.
+    GalleryMediaCard::Shadow cardShadow_;
 };
 
 // The queue bar over the gallery.

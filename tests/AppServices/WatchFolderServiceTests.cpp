@@ -249,6 +249,30 @@ TEST_F(FolderWatcherTest, OnlyNewMediaOfTheWatchersKindsIsReported) {
     }
 }
 
+// Thousands of files moved in at once are looked at a slice per turn of the event loop, so that
+// the window is never held for the whole flood; every one of them is still reported.
+TEST_F(FolderWatcherTest, AFloodIsLookedAtASlicePerTurnAndEveryFileIsReported) {
+    constexpr std::size_t slice = FolderWatcher::namesLookedAtPerTurn;
+    const struct {
+        std::size_t files;
+        std::size_t pendingAfterTheFirstTurn; // stability polls, and one turn for the rest if any
+    } cases[] = {{slice - 1, slice - 1}, {slice, slice}, {slice + 1, slice + 1}, {2 * slice + 10, slice + 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.files) + " files");
+        folder = root / ("Flood" + std::to_string(c.files));
+        fs::create_directories(folder);
+        reports.clear();
+        auto watcher = watch();
+        for (std::size_t i = 0; i < c.files; ++i) writeFile(folder / ("shot" + std::to_string(i) + ".png"), "png");
+        watcher->processPendingEvents();
+        EXPECT_EQ(clock.pending(), c.pendingAfterTheFirstTurn);
+        pass(*watcher, 3s);
+        EXPECT_EQ(reports.size(), c.files);
+        watcher->stopWatching();
+        pass(*watcher, 1s);
+    }
+}
+
 // A name that is not UTF-8 text has no path Qt can open: it is reported at once, by a URL that
 // keeps its bytes, so that intake can say why it is not taken. A file of no media kind is not.
 TEST_F(FolderWatcherTest, ANameThatIsNotUTF8IsReportedAtOnceByItsBytes) {
