@@ -12,7 +12,12 @@ MacAppState::MacAppState(MacAppServices services, QObject* parent)
       services_(std::move(services)),
       clipboard_(services_.makeClipboard()),
       watchFolder_(services_.makeWatchFolder()),
+      queue_(EngineSet{videoCompressor_, imageCompressor_, pdfCompressor_, audioCompressor_}, jobThreads(),
+             *services_.thumbnails, *services_.analytics, queueReports()),
+      automation_(*watchFolder_, *clipboard_, *services_.openPanel, *services_.analytics),
       quitOnCloseMainWindow_(openPreferences()->value(PreferenceKey::quitOnCloseMain, false).toBool()) {
+    connectQueue();
+    connectAutomation();
     loadStats();
     services_.dropShelf->configure([state = QPointer<MacAppState>(this)](const QList<QUrl>& urls, DropPresetZone zone) {
         if (state) state->enqueueFromDropZone(urls, zone);
@@ -65,14 +70,10 @@ void MacAppState::setShowFloatingHUD(bool value) { assign(showFloatingHUD_, valu
 void MacAppState::setIsScreenRecordingAutoShrinkEnabled(bool value) { assign(isScreenRecordingAutoShrinkEnabled_, value, &MacAppState::isScreenRecordingAutoShrinkEnabledChanged); }
 void MacAppState::setIsCustomWatchFolderEnabled(bool value) { assign(isCustomWatchFolderEnabled_, value, &MacAppState::isCustomWatchFolderEnabledChanged); }
 void MacAppState::setIsClipboardAutoMonitorEnabled(bool value) { assign(isClipboardAutoMonitorEnabled_, value, &MacAppState::isClipboardAutoMonitorEnabledChanged); }
-void MacAppState::setItems(const QList<TamsioMac::CompressionTaskItem>& value) { assign(items_, value, &MacAppState::itemsChanged); }
-// Pictures are not compared pixel by pixel: a new map always notifies.
-void MacAppState::setThumbnails(const TamsioMac::ThumbnailMap& value) {
-    thumbnails_ = value;
-    emit thumbnailsChanged();
-}
+void MacAppState::setItems(const QList<TamsioMac::CompressionTaskItem>& value) { queue_.setItems(value); }
+void MacAppState::setThumbnails(const TamsioMac::ThumbnailMap& value) { queue_.setThumbnails(value); }
 void MacAppState::setIsPinnedOnTop(bool value) { assign(isPinnedOnTop_, value, &MacAppState::isPinnedOnTopChanged); }
-void MacAppState::setIsProcessingQueue(bool value) { assign(isProcessingQueue_, value, &MacAppState::isProcessingQueueChanged); }
+void MacAppState::setIsProcessingQueue(bool value) { queue_.setProcessing(value); }
 void MacAppState::setIsGeneratingPreview(bool value) { assign(isGeneratingPreview_, value, &MacAppState::isGeneratingPreviewChanged); }
 void MacAppState::setIsGeneratingSample(bool value) { assign(isGeneratingSample_, value, &MacAppState::isGeneratingSampleChanged); }
 void MacAppState::setActiveSheet(const std::optional<TamsioMac::ActiveMacSheet>& value) { assign(activeSheet_, value, &MacAppState::activeSheetChanged); }

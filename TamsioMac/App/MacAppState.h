@@ -1,7 +1,9 @@
 #pragma once
 
+#include "TamsioMac/App/AutomationWatches.h"
 #include "TamsioMac/App/EngineRequests.h"
 #include "TamsioMac/App/MacAppServices.h"
+#include "TamsioMac/App/ProcessingQueue.h"
 #include "TamsioMac/Models/ActiveMacSheet.h"
 #include "TamsioMac/Models/AppAppearanceMode.h"
 #include "TamsioMac/Models/ClipboardWatchFilter.h"
@@ -18,8 +20,6 @@
 #include "VideoCore/PDF/PDFCompressor.h"
 #include "VideoCore/SampleVideo/SyntheticVideoGenerator.h"
 
-#include <QHash>
-#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -28,21 +28,20 @@
 #include <QUuid>
 
 #include <cstdint>
-#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
 namespace TamsioMac {
 
-using ThumbnailMap = QHash<QUuid, QImage>;
-
 // The app's one state object: every setting, the queue's items and their thumbnails, the
 // automation switches, the flags of work in progress, the sheet, the banner and the lifetime
 // statistics. It lives on the GUI thread for the whole run; every property notifies on change.
 //
-// Its operations are spread over files by concern (MacAppStateIntake.cpp, MacAppStateQueue.cpp,
-// ...); this file and MacAppState.cpp hold the properties, start-up and persistence.
+// It owns parts with one concern each: the item list and its processing (ProcessingQueue) and the
+// automations that find files by themselves (AutomationWatches). Its own operations are spread
+// over files by concern (MacAppStateIntake.cpp, MacAppStateCompletion.cpp, ...); this file and
+// MacAppState.cpp hold the properties, start-up and persistence.
 class MacAppState final : public QObject {
     Q_OBJECT
     Q_PROPERTY(TamsioMac::UniversalVeskMode universalMode READ universalMode WRITE setUniversalMode NOTIFY universalModeChanged)
@@ -110,10 +109,10 @@ public:
     bool isScreenRecordingAutoShrinkEnabled() const { return isScreenRecordingAutoShrinkEnabled_; }
     bool isCustomWatchFolderEnabled() const { return isCustomWatchFolderEnabled_; }
     bool isClipboardAutoMonitorEnabled() const { return isClipboardAutoMonitorEnabled_; }
-    const QList<TamsioMac::CompressionTaskItem>& items() const { return items_; }
-    const TamsioMac::ThumbnailMap& thumbnails() const { return thumbnails_; }
+    const QList<TamsioMac::CompressionTaskItem>& items() const { return queue_.items(); }
+    const TamsioMac::ThumbnailMap& thumbnails() const { return queue_.thumbnails(); }
     bool isPinnedOnTop() const { return isPinnedOnTop_; }
-    bool isProcessingQueue() const { return isProcessingQueue_; }
+    bool isProcessingQueue() const { return queue_.isProcessing(); }
     bool isGeneratingPreview() const { return isGeneratingPreview_; }
     bool isGeneratingSample() const { return isGeneratingSample_; }
     const std::optional<TamsioMac::ActiveMacSheet>& activeSheet() const { return activeSheet_; }
@@ -172,10 +171,10 @@ public:
                      bool fromWatchFolder = false, bool fromClipboard = false, bool fromDropZone = false);
     // Files dropped on a zone of the floating drop shelf.
     void enqueueFromDropZone(const QList<QUrl>& urls, DropPresetZone preset);
-    static constexpr int maximumItems = 40;
+    static constexpr int maximumItems = ProcessingQueue::maximumItems;
 
-    // The processing queue (MacAppStateQueue.cpp): one loop, one job at a time, oldest queued
-    // item first. The jobs run off the GUI thread; everything they report arrives back on it.
+    // The processing queue (ProcessingQueue): one loop, one job at a time, oldest queued item
+    // first. The jobs run off the GUI thread; everything they report arrives back on it.
     void startQueueIfNeeded();
     // Stops taking items and marks the running one cancelled. A video job stops; an image, PDF or
     // audio job runs to its end and is then recorded as usual.
@@ -265,46 +264,24 @@ signals:
     void bannerNoticeChanged();
 
 private:
-    struct QueueLoop;
-    struct JobResult;
-
     void loadStats();
+    void connectQueue();
+    void connectAutomation();
     // Where the automations hand their new files: into intake, marked with where they came from.
-    std::function<void(const QUrl&, MediaKind)> newMediaCallback(bool fromClipboard);
-    void takeInFoundFileSoon(const QUrl& url, bool fromClipboard);
-    void takeInFoundFiles();
-    // Asks for the custom folder and saves the choice; false when the user cancelled.
-    bool askForCustomWatchFolder();
+    void takeInFoundFiles(const QList<QUrl>& urls, bool fromClipboard);
     struct MediaExpansion {
         QList<QPair<QUrl, MediaKind>> files;
         // Media files whose names are not UTF-8 text, as far as they can be shown.
         QStringList namesNotUTF8;
     };
     MediaExpansion expandSupportedMediaFiles(const QList<QUrl>& urls) const;
-    // Puts the item at the head of the list without telling the views: the caller does, once for
-    // all it adds. False when the list is full of work still to do: the file is then left out.
-    // Items that gave way are added to `removed`, whose pictures the caller removes.
-    bool appendItem(const QUrl& url, MediaKind kind, std::optional<DropPresetZone> overridePreset, bool fromWatchFolder,
-                    bool fromClipboard, bool fromDropZone, QList<QUuid>& removed);
-    bool makeRoomForOneItem(QList<QUuid>& removed);
-    bool retakeFailedWatchedItem(const QUrl& url);
-    void requestThumbnail(const QUuid& id, const QUrl& url, MediaKind kind);
     static QString queueFullNotice(qsizetype leftOut);
     static QString namesNotUTF8Notice(const QStringList& names);
-    void removeThumbnails(const QList<QUuid>& ids);
-    void releaseMemoryOfClearedItems();
-    // Finds the next queued item for the current loop and starts its job, or ends the loop.
-    void advanceQueue();
-    void processItem(const QUuid& id);
-    void applyProgress(const QUuid& id, quint64 run, double value);
-    void finishJob(const JobResult& result);
-    void mapJobError(const QUuid& id, const std::exception_ptr& error);
+    ProcessingQueue::JobReports queueReports();
+    void recordSuccess(const QUuid& id, const JobOutcome& outcome, const PlacedOutput& placed);
     void updateCompletedItem(const QUuid& id, const QUrl& outputURL, std::int64_t compressedBytes, double elapsed,
                              const QString& badge, const std::optional<QuickReprocessAction>& appliedAction,
                              bool hadGPS, bool strippedGPS);
-    void requeueForQuickAction(const QUuid& id, const QuickReprocessAction& action);
-    void sendJobEvent(const QString& event, const CompressionTaskItem& item, QVariantMap properties = {});
-    qsizetype indexOfItem(const QUuid& id) const;
     template <typename Make>
     void runSampleDemo(MediaKind kind, Make make);
     void finishSampleDemo(MediaKind kind, const std::optional<std::filesystem::path>& file,
@@ -322,6 +299,8 @@ private:
     VideoCore::PDFCompressor pdfCompressor_;
     VideoCore::AudioCompressor audioCompressor_;
     VideoCore::SyntheticVideoGenerator sampleGenerator_;
+    ProcessingQueue queue_;
+    AutomationWatches automation_;
 
     TamsioMac::UniversalVeskMode universalMode_ = UniversalVeskMode::smartVesk;
     bool preferLosslessMOVRemux_ = false;
@@ -347,34 +326,12 @@ private:
     bool isScreenRecordingAutoShrinkEnabled_ = false;
     bool isCustomWatchFolderEnabled_ = false;
     bool isClipboardAutoMonitorEnabled_ = false;
-    QList<TamsioMac::CompressionTaskItem> items_;
-    TamsioMac::ThumbnailMap thumbnails_;
     bool isPinnedOnTop_ = false;
-    bool isProcessingQueue_ = false;
     bool isGeneratingPreview_ = false;
     bool isGeneratingSample_ = false;
     std::optional<TamsioMac::ActiveMacSheet> activeSheet_;
     TamsioMac::CumulativeStats stats_;
     std::optional<QString> bannerNotice_;
-
-    // The loop that runs now; a loop that ended by itself stays here until the next start.
-    std::shared_ptr<QueueLoop> queueTask_;
-    // The job off the GUI thread, if any: its item and the number of its run, so that reports of
-    // an earlier run are told apart. A stopped loop's last job may still be here.
-    struct ActiveJob {
-        QUuid itemId;
-        quint64 run = 0;
-    };
-    std::optional<ActiveJob> activeJob_;
-    quint64 lastRun_ = 0;
-    // Quick re-runs asked for while the item's job ran; applied when that job ends.
-    QHash<QUuid, QuickReprocessAction> pendingQuickActions_;
-    // Files the automations found in this turn of the event loop, taken in at its end.
-    struct FoundFile {
-        QUrl url;
-        bool fromClipboard = false;
-    };
-    QList<FoundFile> foundFiles_;
 };
 
 template <typename T, typename V>

@@ -73,30 +73,12 @@ bool moveToTrash(const QString& path, QString& error) {
 } // namespace
 
 void MacAppState::reprocessItem(const CompressionTaskItem& item, const QuickReprocessAction& action, bool fromHUD) {
-    if (indexOfItem(item.id) < 0) return;
+    if (!queue_.find(item.id)) return;
     services_.analytics->track(QStringLiteral("format_bar_clicked"),
                                {{QStringLiteral("kind"), rawValueText(item.mediaKind)},
                                 {QStringLiteral("action"), action.label()},
                                 {QStringLiteral("source"), fromHUD ? QStringLiteral("floating_hud") : QStringLiteral("main_card")}});
-    // The item's job is still out: its end would overwrite a new queued status, so the re-run
-    // waits for that end.
-    if (activeJob_ && activeJob_->itemId == item.id) {
-        pendingQuickActions_.insert(item.id, action);
-        return;
-    }
-    requeueForQuickAction(item.id, action);
-}
-
-void MacAppState::requeueForQuickAction(const QUuid& id, const QuickReprocessAction& action) {
-    const qsizetype index = indexOfItem(id);
-    if (index < 0) return;
-    auto& listed = items_[index];
-    listed.overrideQuickAction = action;
-    listed.overrideDropPreset.reset();
-    listed.status = CompressionTaskItem::Status::queued();
-    listed.copiedToClipboard = false;
-    emit itemsChanged();
-    startQueueIfNeeded();
+    queue_.requeueWithAction(item.id, action);
 }
 
 void MacAppState::copyItemToClipboard(const CompressionTaskItem& item) {
@@ -105,10 +87,8 @@ void MacAppState::copyItemToClipboard(const CompressionTaskItem& item) {
                                {{QStringLiteral("action"), QStringLiteral("copy")},
                                 {QStringLiteral("kind"), rawValueText(item.mediaKind)}});
     clipboard_->copyCompressedFile(*item.outputURL, item.mediaKind);
-    if (const qsizetype index = indexOfItem(item.id); index >= 0 && !items_[index].copiedToClipboard) {
-        items_[index].copiedToClipboard = true;
-        emit itemsChanged();
-    }
+    if (const auto* listed = queue_.find(item.id); listed && !listed->copiedToClipboard)
+        queue_.update(item.id, [](CompressionTaskItem& copied) { copied.copiedToClipboard = true; });
     const QPointer<MacAppState> state(this);
     ResultCardContent card;
     card.title = item.fileName;
@@ -117,7 +97,7 @@ void MacAppState::copyItemToClipboard(const CompressionTaskItem& item) {
     card.detailText = item.detailBadge;
     card.copiedToClipboard = true;
     card.outputURL = item.outputURL;
-    card.thumbnail = thumbnails_.value(item.id);
+    card.thumbnail = queue_.thumbnails().value(item.id);
     card.formatActions = defaultFormatBarActions(item.mediaKind);
     card.activeAction = item.overrideQuickAction;
     card.onQuickAction = [state, item](const QuickReprocessAction& action) {
@@ -140,10 +120,7 @@ void MacAppState::moveOriginalToTrash(const CompressionTaskItem& item) {
         setBannerNotice(error);
         return;
     }
-    if (const qsizetype index = indexOfItem(item.id); index >= 0) {
-        items_[index].originalMovedToTrash = true;
-        emit itemsChanged();
-    }
+    queue_.update(item.id, [](CompressionTaskItem& trashed) { trashed.originalMovedToTrash = true; });
     setBannerNotice(localizedFormat(u"notice.moved_to_trash", item.fileName));
     services_.analytics->track(QStringLiteral("result_action_used"),
                                {{QStringLiteral("action"), QStringLiteral("trash_original")},

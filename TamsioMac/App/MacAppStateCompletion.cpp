@@ -24,36 +24,37 @@ QString entryOf(const CompressionTaskItem& item) {
 void MacAppState::updateCompletedItem(const QUuid& id, const QUrl& outputURL, std::int64_t compressedBytes, double elapsed,
                                       const QString& badge, const std::optional<QuickReprocessAction>& appliedAction,
                                       bool hadGPS, bool strippedGPS) {
-    const qsizetype index = indexOfItem(id);
-    if (index < 0) return;
-    auto& item = items_[index];
-    item.status = CompressionTaskItem::Status::completed();
-    item.outputURL = outputURL;
-    item.compressedSizeBytes = compressedBytes;
-    item.elapsedSeconds = elapsed;
-    item.detailBadge = badge;
-    item.appliedQuickAction = appliedAction;
-    item.hadGPS = hadGPS;
-    item.strippedGPS = strippedGPS;
+    // Counted, reported and copied before the views hear of the item, whose copied mark they show.
+    CompressionTaskItem recorded;
+    const bool listed = queue_.update(id, [&](CompressionTaskItem& item) {
+        item.status = CompressionTaskItem::Status::completed();
+        item.outputURL = outputURL;
+        item.compressedSizeBytes = compressedBytes;
+        item.elapsedSeconds = elapsed;
+        item.detailBadge = badge;
+        item.appliedQuickAction = appliedAction;
+        item.hadGPS = hadGPS;
+        item.strippedGPS = strippedGPS;
 
-    CumulativeStats stats = stats_;
-    stats.recordCompletion(item.mediaKind, item.originalSizeBytes - compressedBytes);
-    setStats(stats);
-    saveStats();
+        CumulativeStats stats = stats_;
+        stats.recordCompletion(item.mediaKind, item.originalSizeBytes - compressedBytes);
+        setStats(stats);
+        saveStats();
 
-    services_.analytics->track(QStringLiteral("compress_completed"),
-                               {{QStringLiteral("kind"), rawValueText(item.mediaKind)},
-                                {QStringLiteral("mode"), rawValueText(universalMode_)},
-                                {QStringLiteral("entry"), entryOf(item)},
-                                {QStringLiteral("orig_size_bucket"), sizeBucketMB(item.originalSizeBytes)},
-                                {QStringLiteral("saved_pct_bucket"), savedPercentBucket(item.originalSizeBytes, compressedBytes)}});
+        services_.analytics->track(QStringLiteral("compress_completed"),
+                                   {{QStringLiteral("kind"), rawValueText(item.mediaKind)},
+                                    {QStringLiteral("mode"), rawValueText(universalMode_)},
+                                    {QStringLiteral("entry"), entryOf(item)},
+                                    {QStringLiteral("orig_size_bucket"), sizeBucketMB(item.originalSizeBytes)},
+                                    {QStringLiteral("saved_pct_bucket"), savedPercentBucket(item.originalSizeBytes, compressedBytes)}});
 
-    if (autoCopyToClipboard_ || item.isFromClipboard || item.isFromDropZone) {
-        clipboard_->copyCompressedFile(outputURL, item.mediaKind);
-        item.copiedToClipboard = true;
-    }
-    const CompressionTaskItem recorded = item;
-    emit itemsChanged();
+        if (autoCopyToClipboard_ || item.isFromClipboard || item.isFromDropZone) {
+            clipboard_->copyCompressedFile(outputURL, item.mediaKind);
+            item.copiedToClipboard = true;
+        }
+        recorded = item;
+    });
+    if (!listed) return;
 
     if (!showFloatingHUD_) return;
     const QPointer<MacAppState> state(this);
@@ -64,7 +65,7 @@ void MacAppState::updateCompletedItem(const QUuid& id, const QUrl& outputURL, st
     card.detailText = badge;
     card.copiedToClipboard = recorded.copiedToClipboard;
     card.outputURL = outputURL;
-    card.thumbnail = thumbnails_.value(id);
+    card.thumbnail = queue_.thumbnails().value(id);
     if (showFormatBarInHUD_) card.formatActions = defaultFormatBarActions(recorded.mediaKind);
     card.activeAction = recorded.appliedQuickAction;
     card.onQuickAction = [state, recorded](const QuickReprocessAction& action) {

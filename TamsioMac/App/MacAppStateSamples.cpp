@@ -92,10 +92,7 @@ void MacAppState::finishSampleDemo(MediaKind kind, const std::optional<std::file
                                    const std::optional<QString>& notice) {
     if (notice) setBannerNotice(*notice);
     if (file) {
-        QList<QUuid> removed;
-        if (appendItem(urlOfPath(*file), kind, std::nullopt, false, false, false, removed)) {
-            emit itemsChanged();
-            removeThumbnails(removed);
+        if (queue_.add({{urlOfPath(*file), kind}}, {}) > 0) {
             startQueueIfNeeded();
         } else {
             // Made for this demo alone: nothing else would ever remove it.

@@ -2,6 +2,7 @@
 // each switch starts, shows and reports, and where the files they find go.
 #include "AppSupport/FakeServices.h"
 #include "Fixtures/TemporaryFolder.h"
+#include "TamsioMac/App/AutomationWatches.h"
 #include "TamsioMac/App/MacAppState.h"
 #include "TamsioMac/Models/AppStrings.h"
 
@@ -326,6 +327,53 @@ TEST_F(AutomationSwitchTest, AWatchedFileThatFailsIsLookedAtAgainAndRunsAgainAsT
     ASSERT_TRUE(QTest::qWaitFor(allFailed, 60'000));
     EXPECT_EQ(record.lookedAtAgain, (QList<QUrl>{urlOf(recording), urlOf(recording)}));
     MacAppState::jobThreads().waitForDone();
+}
+
+// The automations' part alone: what the watchers and the clipboard report within one turn of the
+// event loop is handed on at its end, one run per source in the order found; a watcher's callback
+// that outlives the part does nothing.
+TEST(AutomationWatches, FilesFoundInOneTurnAreHandedOnAtItsEndInRunsOfOneSource) {
+    WatchRecord record;
+    record.folders[0] = record.folders[1] = QUrl::fromLocalFile(QStringLiteral("/home/u/In"));
+    FakeWatchers watchers(record);
+    FakeClipboard clipboard(record);
+    ScriptedOpenPanel panel;
+    TamsioTest::RecordingAnalytics analytics;
+    auto watches = std::make_unique<AutomationWatches>(watchers, clipboard, panel, analytics);
+    QList<QPair<QStringList, bool>> handedOn;
+    QObject::connect(watches.get(), &AutomationWatches::filesFound, [&](const QList<QUrl>& urls, bool fromClipboard) {
+        QStringList names;
+        for (const QUrl& url : urls) names.append(url.fileName());
+        handedOn.append({names, fromClipboard});
+    });
+    watches->switchScreenCaptures(true);
+    watches->switchCustomFolder(true);
+    watches->switchClipboard(true);
+    const auto found = [](const char* name) { return QUrl::fromLocalFile(QStringLiteral("/home/u/In/") + QLatin1String(name)); };
+
+    record.callbacks[0](found("a.png"), MediaKind::image);
+    record.callbacks[1](found("b.mov"), MediaKind::video);
+    record.clipboardCallback(found("c.png"), MediaKind::image);
+    record.clipboardCallback(found("d.pdf"), MediaKind::pdf);
+    record.callbacks[1](found("e.mp3"), MediaKind::audio);
+    EXPECT_TRUE(handedOn.isEmpty()) << "nothing is handed on while the turn goes on";
+    QCoreApplication::processEvents();
+    using Runs = QList<QPair<QStringList, bool>>;
+    EXPECT_EQ(handedOn, (Runs{{{QStringLiteral("a.png"), QStringLiteral("b.mov")}, false},
+                              {{QStringLiteral("c.png"), QStringLiteral("d.pdf")}, true},
+                              {{QStringLiteral("e.mp3")}, false}}));
+
+    handedOn.clear();
+    record.callbacks[0](found("f.png"), MediaKind::image);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handedOn, (Runs{{{QStringLiteral("f.png")}, false}})) << "the next turn starts afresh";
+
+    handedOn.clear();
+    const auto late = record.callbacks[0];
+    watches.reset();
+    late(found("g.png"), MediaKind::image);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(handedOn.isEmpty());
 }
 
 } // namespace
