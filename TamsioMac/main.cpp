@@ -7,6 +7,7 @@
 #include "TamsioMac/Services/PortalColorScheme.h"
 #include "TamsioMac/Services/ThumbnailService.h"
 #include "TamsioMac/Services/WatchFolderService.h"
+#include "TamsioMac/Services/X11/X11GlobalTriggers.h"
 #include "TamsioMac/Services/X11/X11WindowPinning.h"
 #include "TamsioMac/Views/FileDialogOpenPanel.h"
 #include "TamsioMac/Views/FloatingPanels.h"
@@ -107,7 +108,8 @@ int main(int argc, char* argv[]) {
     services.fileViewer = &fileViewer;
     services.colorScheme = &colorScheme;
     // Made last, so the shelf reports to the analytics client chosen above.
-    TamsioMac::FloatingPanels panels(scheduler, fileViewer, *services.analytics);
+    TamsioMac::FloatingPanels panels(scheduler, fileViewer, *services.analytics,
+                                     &TamsioMac::X11GlobalTriggers::forSession);
     services.resultCard = &panels.resultCard();
     services.dropShelf = &panels.dropShelf();
     TamsioMac::TamsioMacApp app(std::move(services), scheduler);

@@ -8,10 +8,13 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <concepts>
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 namespace TamsioMac {
 
@@ -31,163 +34,313 @@ namespace {
 
 const QString separator = QStringLiteral(" \u00B7 ");
 
+using QA = QuickReprocessAction;
+
+// What a rule reads: the item and the settings as they stand when the item starts.
+struct RuleInputs {
+    const CompressionTaskItem& item;
+    const RequestSettings& settings;
+};
+
+// One cell of a rule table: a fixed value, or a value read from the item and the settings where
+// the table names a setting, the metadata policy or a quick action's payload. A row's empty cells
+// belong to another call and are never read.
+template <class T>
+class Cell {
+public:
+    using Reader = T (*)(const RuleInputs&);
+    Cell() = default;
+    Cell(Reader read) : value_(std::in_place_type<Reader>, read) {}
+    template <std::convertible_to<T> U>
+    Cell(U&& fixed) : value_(std::in_place_type<T>, std::forward<U>(fixed)) {}
+
+    T operator()(const RuleInputs& in) const {
+        if (const auto* read = std::get_if<Reader>(&value_)) return (*read)(in);
+        return std::get<T>(value_);
+    }
+
+private:
+    std::variant<std::monostate, T, Reader> value_;
+};
+
+// The first row whose `when` holds; the rows of every table cover every item and setting.
+template <class Rule, std::size_t count>
+const Rule& firstMatching(const Rule (&rules)[count], const RuleInputs& in) {
+    for (const Rule& rule : rules)
+        if (rule.when(in)) return rule;
+    throw std::logic_error("no request rule matches");
+}
+
+// The conditions of the tables' "when" column, in the order of precedence: the quick action, the
+// drop zone, the mode.
+template <class Action>
+bool quickAction(const RuleInputs& in) {
+    return in.item.overrideQuickAction && in.item.overrideQuickAction->as<Action>();
+}
+template <DropPresetZone zone>
+bool dropZone(const RuleInputs& in) {
+    return in.item.overrideDropPreset == zone;
+}
+template <UniversalVeskMode mode>
+bool inMode(const RuleInputs& in) {
+    return in.settings.universalMode == mode;
+}
+bool always(const RuleInputs&) { return true; }
+
+bool smartModeRemuxOfMOV(const RuleInputs& in) {
+    return inMode<UniversalVeskMode::smartVesk>(in) && in.settings.preferLosslessMOVRemux &&
+           QFileInfo(in.item.sourceURL.path()).suffix().toLower() == QLatin1String("mov");
+}
+
 MetadataPolicy settingsPolicy(const RequestSettings& settings) {
     return settings.stripGPSOnShare ? MetadataPolicy::stripLocationOnly : MetadataPolicy::preserveTimeline;
 }
 
-// The custom target in megabytes, kept within 1 ... 500.
-double customMegabytes(const RequestSettings& settings) {
-    return settings.customTargetMB < 500 ? std::max(settings.customTargetMB, 1.0) : 500.0;
+// The target of the target-size mode by `targetMBPick`, with its size in megabytes; a custom
+// target is kept within 1 ... 500.
+struct PickedTarget {
+    TargetSizePreset preset;
+    double megabytes;
+};
+PickedTarget pickedTarget(const RequestSettings& settings) {
+    switch (settings.targetMBPick) {
+    case MacTargetMBQuickPick::githubDiscord10: return {TargetSizePreset::discord10MB(), 10};
+    case MacTargetMBQuickPick::email25: return {TargetSizePreset::email25MB(), 25};
+    case MacTargetMBQuickPick::slack50: return {TargetSizePreset::custom(50), 50};
+    case MacTargetMBQuickPick::custom: {
+        const double custom = settings.customTargetMB;
+        const double megabytes = custom < 500 ? std::max(custom, 1.0) : 500.0;
+        return {TargetSizePreset::custom(megabytes), megabytes};
+    }
+    }
+    return {TargetSizePreset::discord10MB(), 10};
 }
 
-CompressionRequest encode(CompressionMode mode, VideoCodecChoice codec, VideoContainerFormat container,
-                          VideoResolutionCap cap, bool highFrameRate, MetadataPolicy policy, bool reject) {
-    return CompressionRequest{mode, codec, container, cap, highFrameRate, policy, reject, std::nullopt};
+// The values the tables' cells read.
+VideoCodecChoice codecSetting(const RuleInputs& in) { return in.settings.videoCodec; }
+VideoResolutionCap capSetting(const RuleInputs& in) { return in.settings.resolutionCap; }
+bool preserve60FPS(const RuleInputs& in) { return in.settings.preserve60FPS; }
+MetadataPolicy policy(const RuleInputs& in) { return settingsPolicy(in.settings); }
+CompressionMode archiveSetting(const RuleInputs& in) { return CompressionMode::archive(in.settings.archivePreset); }
+CompressionMode targetOfPick(const RuleInputs& in) { return CompressionMode::targetSize(pickedTarget(in.settings).preset); }
+CompressionMode targetOfQuickAction(const RuleInputs& in) {
+    return CompressionMode::targetSize(TargetSizePreset::custom(in.item.overrideQuickAction->as<QA::VideoTargetMB>()->megabytes));
+}
+VideoCodecChoice codecOfQuickAction(const RuleInputs& in) {
+    return in.item.overrideQuickAction->as<QA::VideoCodec>()->codec;
+}
+std::optional<QA> theQuickAction(const RuleInputs& in) { return in.item.overrideQuickAction; }
+std::optional<QA> hevcOrLosslessBySetting(const RuleInputs& in) {
+    return in.settings.videoCodec == VideoCodecChoice::hevc ? QA::videoCodec(VideoCodecChoice::hevc) : QA::videoLosslessMP4();
+}
+std::optional<QA> byTargetMegabytes(const RuleInputs& in) {
+    const double megabytes = pickedTarget(in.settings).megabytes;
+    if (megabytes <= 5.5) return QA::videoTargetMB(5);
+    if (megabytes <= 10.5) return QA::videoTargetMB(10);
+    return std::nullopt;
+}
+AudioCompressionPreset audioPresetOfQuickAction(const RuleInputs& in) {
+    return in.item.overrideQuickAction->as<QA::AudioPreset>()->preset;
+}
+AudioCompressionPreset audioPresetSetting(const RuleInputs& in) { return in.settings.audioPreset; }
+std::optional<std::int64_t> targetModeBytesOf(const RuleInputs& in) { return targetModeBytes(in.settings); }
+
+enum class VideoCall { compress, convertToMP4 };
+
+// A row of the video table. A conversion row fills `when`, `call` and `applied` alone: the
+// conversion takes the settings' policy and codec.
+struct VideoRule {
+    bool (*when)(const RuleInputs&);
+    VideoCall call;
+    Cell<CompressionMode> mode{};
+    Cell<VideoCodecChoice> codec{};
+    Cell<VideoContainerFormat> container{};
+    Cell<VideoResolutionCap> resolutionCap{};
+    Cell<bool> highFrameRate{};
+    Cell<MetadataPolicy> metadata{};
+    Cell<bool> rejectIfNotSmaller{};
+    Cell<std::optional<QA>> applied{};
+};
+
+// clang-format off
+const VideoRule videoRules[] = {
+    // 1
+    {.when = quickAction<QA::VideoTargetMB>, .call = VideoCall::compress,
+     .mode = targetOfQuickAction, .codec = codecSetting, .container = VideoContainerFormat::mp4,
+     .resolutionCap = VideoResolutionCap::automatic, .highFrameRate = false, .metadata = policy,
+     .rejectIfNotSmaller = false, .applied = theQuickAction},
+    // 2
+    {.when = quickAction<QA::VideoCodec>, .call = VideoCall::compress,
+     .mode = archiveSetting, .codec = codecOfQuickAction, .container = VideoContainerFormat::mp4,
+     .resolutionCap = capSetting, .highFrameRate = preserve60FPS, .metadata = policy,
+     .rejectIfNotSmaller = false, .applied = theQuickAction},
+    // 3
+    {.when = quickAction<QA::VideoLosslessMP4>, .call = VideoCall::convertToMP4, .applied = theQuickAction},
+    // 4
+    {.when = dropZone<DropPresetZone::fit10MB>, .call = VideoCall::compress,
+     .mode = CompressionMode::targetSize(TargetSizePreset::discord10MB()), .codec = codecSetting,
+     .container = VideoContainerFormat::mp4, .resolutionCap = VideoResolutionCap::automatic,
+     .highFrameRate = false, .metadata = policy, .rejectIfNotSmaller = false, .applied = QA::videoTargetMB(10)},
+    // 5
+    {.when = dropZone<DropPresetZone::movToMP4>, .call = VideoCall::convertToMP4, .applied = QA::videoLosslessMP4()},
+    // 6
+    {.when = dropZone<DropPresetZone::smartShrink>, .call = VideoCall::compress,
+     .mode = CompressionMode::archive(ArchiveQualityPreset::balanced), .codec = VideoCodecChoice::hevc,
+     .container = VideoContainerFormat::mp4, .resolutionCap = VideoResolutionCap::hd1080p,
+     .highFrameRate = preserve60FPS, .metadata = policy, .rejectIfNotSmaller = true,
+     .applied = QA::videoCodec(VideoCodecChoice::hevc)},
+    // 7
+    {.when = dropZone<DropPresetZone::downscale50>, .call = VideoCall::compress,
+     .mode = CompressionMode::archive(ArchiveQualityPreset::maxSpace), .codec = codecSetting,
+     .container = VideoContainerFormat::mp4, .resolutionCap = VideoResolutionCap::hd720p,
+     .highFrameRate = false, .metadata = policy, .rejectIfNotSmaller = false, .applied = QA::videoTargetMB(5)},
+    // 8
+    {.when = smartModeRemuxOfMOV, .call = VideoCall::convertToMP4, .applied = QA::videoLosslessMP4()},
+    // 9
+    {.when = inMode<UniversalVeskMode::smartVesk>, .call = VideoCall::compress,
+     .mode = archiveSetting, .codec = codecSetting, .container = VideoContainerFormat::mp4,
+     .resolutionCap = capSetting, .highFrameRate = preserve60FPS, .metadata = policy,
+     .rejectIfNotSmaller = true, .applied = hevcOrLosslessBySetting},
+    // 10
+    {.when = inMode<UniversalVeskMode::targetMB>, .call = VideoCall::compress,
+     .mode = targetOfPick, .codec = codecSetting, .container = VideoContainerFormat::mp4,
+     .resolutionCap = capSetting, .highFrameRate = preserve60FPS, .metadata = policy,
+     .rejectIfNotSmaller = false, .applied = byTargetMegabytes},
+    // 11: keeps location and dates whatever the settings say
+    {.when = inMode<UniversalVeskMode::highQualityArchive>, .call = VideoCall::compress,
+     .mode = CompressionMode::archive(ArchiveQualityPreset::highQuality), .codec = VideoCodecChoice::hevc,
+     .container = VideoContainerFormat::mov, .resolutionCap = VideoResolutionCap::original,
+     .highFrameRate = true, .metadata = MetadataPolicy::preserveTimeline, .rejectIfNotSmaller = true,
+     .applied = QA::videoCodec(VideoCodecChoice::hevc)},
+};
+
+// The audio preset, first matching row.
+struct AudioPresetRule {
+    bool (*when)(const RuleInputs&);
+    Cell<AudioCompressionPreset> preset;
+};
+const AudioPresetRule audioPresetRules[] = {
+    {.when = quickAction<QA::AudioPreset>, .preset = audioPresetOfQuickAction},
+    {.when = dropZone<DropPresetZone::downscale50>, .preset = AudioCompressionPreset::voiceCompact},
+    {.when = inMode<UniversalVeskMode::highQualityArchive>, .preset = AudioCompressionPreset::highQuality},
+    {.when = always, .preset = audioPresetSetting},
+};
+
+// The audio size target, first matching row.
+struct AudioTargetRule {
+    bool (*when)(const RuleInputs&);
+    Cell<std::optional<std::int64_t>> targetMaxBytes;
+};
+const AudioTargetRule audioTargetRules[] = {
+    {.when = dropZone<DropPresetZone::fit10MB>, .targetMaxBytes = std::int64_t{10'000'000}},
+    {.when = inMode<UniversalVeskMode::targetMB>, .targetMaxBytes = targetModeBytesOf},
+    {.when = always, .targetMaxBytes = std::nullopt},
+};
+
+// What a drop zone changes in an image request after the settings; an empty field keeps what the
+// settings gave.
+struct ImageZoneRule {
+    DropPresetZone zone;
+    std::optional<ImageOutputFormat> outputFormat{};
+    std::optional<std::int64_t> targetMaxBytes{};
+    std::optional<double> scaleFactor{};
+    std::optional<bool> rejectIfNotSmaller{};
+    std::optional<QA> applied{};
+};
+const ImageZoneRule imageZoneRules[] = {
+    {.zone = DropPresetZone::fit10MB, .outputFormat = ImageOutputFormat::jpeg, .targetMaxBytes = 2'000'000,
+     .applied = QA::imageFormat(ImageOutputFormat::jpeg)},
+    {.zone = DropPresetZone::movToMP4, .outputFormat = ImageOutputFormat::smart},
+    {.zone = DropPresetZone::smartShrink, .outputFormat = ImageOutputFormat::smart},
+    {.zone = DropPresetZone::downscale50, .scaleFactor = 0.5, .rejectIfNotSmaller = false,
+     .applied = QA::imageScale(0.5)},
+};
+
+// What a drop zone changes in a PDF request after the settings; an empty field keeps what the
+// settings gave.
+struct PDFZoneRule {
+    DropPresetZone zone;
+    std::optional<PDFCompressionPreset> preset{};
+    std::optional<std::int64_t> targetMaxBytes{};
+};
+const PDFZoneRule pdfZoneRules[] = {
+    {.zone = DropPresetZone::fit10MB, .targetMaxBytes = 10'000'000},
+    {.zone = DropPresetZone::movToMP4, .preset = PDFCompressionPreset::balanced},
+    {.zone = DropPresetZone::smartShrink, .preset = PDFCompressionPreset::balanced},
+    {.zone = DropPresetZone::downscale50, .preset = PDFCompressionPreset::maxSpace},
+};
+// clang-format on
+
+template <class Rule, std::size_t count>
+const Rule* zoneRule(const Rule (&rules)[count], std::optional<DropPresetZone> zone) {
+    for (const Rule& rule : rules)
+        if (rule.zone == zone) return &rule;
+    return nullptr;
 }
 
 } // namespace
 
 std::int64_t targetModeBytes(const RequestSettings& settings) {
-    switch (settings.targetMBPick) {
-    case MacTargetMBQuickPick::githubDiscord10: return 10'000'000;
-    case MacTargetMBQuickPick::email25: return 25'000'000;
-    case MacTargetMBQuickPick::slack50: return 50'000'000;
-    case MacTargetMBQuickPick::custom: return static_cast<std::int64_t>(customMegabytes(settings) * 1'000'000);
-    }
-    return 10'000'000;
+    return static_cast<std::int64_t>(pickedTarget(settings).megabytes * 1'000'000);
 }
 
-VideoJob buildVideoJob(const CompressionTaskItem& item, const RequestSettings& s) {
-    const MetadataPolicy policy = settingsPolicy(s);
-    VideoJob job;
-    job.policy = policy;
-    job.fallbackCodec = s.videoCodec;
-    const auto convert = [&](QuickReprocessAction applied) {
-        job.appliedAction = applied;
-        return job;
-    };
-    const auto compress = [&](CompressionRequest request, std::optional<QuickReprocessAction> applied) {
-        job.request = request;
-        job.appliedAction = applied;
-        return job;
-    };
-    using QA = QuickReprocessAction;
-    if (const auto& quick = item.overrideQuickAction) {
-        if (const auto* target = quick->as<QA::VideoTargetMB>())
-            return compress(encode(CompressionMode::targetSize(TargetSizePreset::custom(target->megabytes)), s.videoCodec,
-                                   VideoContainerFormat::mp4, VideoResolutionCap::automatic, false, policy, false),
-                            *quick);
-        if (const auto* codec = quick->as<QA::VideoCodec>())
-            return compress(encode(CompressionMode::archive(s.archivePreset), codec->codec, VideoContainerFormat::mp4,
-                                   s.resolutionCap, s.preserve60FPS, policy, false),
-                            *quick);
-        if (quick->as<QA::VideoLosslessMP4>()) return convert(*quick);
-    }
-    if (const auto zone = item.overrideDropPreset) {
-        switch (*zone) {
-        case DropPresetZone::fit10MB:
-            return compress(encode(CompressionMode::targetSize(TargetSizePreset::discord10MB()), s.videoCodec,
-                                   VideoContainerFormat::mp4, VideoResolutionCap::automatic, false, policy, false),
-                            QA::videoTargetMB(10));
-        case DropPresetZone::movToMP4: return convert(QA::videoLosslessMP4());
-        case DropPresetZone::smartShrink:
-            return compress(encode(CompressionMode::archive(ArchiveQualityPreset::balanced), VideoCodecChoice::hevc,
-                                   VideoContainerFormat::mp4, VideoResolutionCap::hd1080p, s.preserve60FPS, policy, true),
-                            QA::videoCodec(VideoCodecChoice::hevc));
-        case DropPresetZone::downscale50:
-            return compress(encode(CompressionMode::archive(ArchiveQualityPreset::maxSpace), s.videoCodec,
-                                   VideoContainerFormat::mp4, VideoResolutionCap::hd720p, false, policy, false),
-                            QA::videoTargetMB(5));
-        }
-    }
-    switch (s.universalMode) {
-    case UniversalVeskMode::smartVesk: {
-        const QString extension = QFileInfo(item.sourceURL.path()).suffix().toLower();
-        if (s.preferLosslessMOVRemux && extension == QLatin1String("mov")) return convert(QA::videoLosslessMP4());
-        return compress(encode(CompressionMode::archive(s.archivePreset), s.videoCodec, VideoContainerFormat::mp4,
-                               s.resolutionCap, s.preserve60FPS, policy, true),
-                        s.videoCodec == VideoCodecChoice::hevc ? QA::videoCodec(VideoCodecChoice::hevc)
-                                                               : QA::videoLosslessMP4());
-    }
-    case UniversalVeskMode::targetMB: {
-        TargetSizePreset target = TargetSizePreset::discord10MB();
-        double megabytes = 10;
-        switch (s.targetMBPick) {
-        case MacTargetMBQuickPick::githubDiscord10: break;
-        case MacTargetMBQuickPick::email25:
-            target = TargetSizePreset::email25MB();
-            megabytes = 25;
-            break;
-        case MacTargetMBQuickPick::slack50:
-            target = TargetSizePreset::custom(50);
-            megabytes = 50;
-            break;
-        case MacTargetMBQuickPick::custom:
-            megabytes = customMegabytes(s);
-            target = TargetSizePreset::custom(megabytes);
-            break;
-        }
-        std::optional<QuickReprocessAction> applied;
-        if (megabytes <= 5.5) applied = QA::videoTargetMB(5);
-        else if (megabytes <= 10.5) applied = QA::videoTargetMB(10);
-        return compress(encode(CompressionMode::targetSize(target), s.videoCodec, VideoContainerFormat::mp4,
-                               s.resolutionCap, s.preserve60FPS, policy, false),
-                        applied);
-    }
-    case UniversalVeskMode::highQualityArchive:
-        return compress(encode(CompressionMode::archive(ArchiveQualityPreset::highQuality), VideoCodecChoice::hevc,
-                               VideoContainerFormat::mov, VideoResolutionCap::original, true,
-                               MetadataPolicy::preserveTimeline, true),
-                        QA::videoCodec(VideoCodecChoice::hevc));
-    }
+VideoJob buildVideoJob(const CompressionTaskItem& item, const RequestSettings& settings) {
+    const RuleInputs in{item, settings};
+    const VideoRule& rule = firstMatching(videoRules, in);
+    VideoJob job{.request = std::nullopt,
+                 .policy = settingsPolicy(settings),
+                 .fallbackCodec = settings.videoCodec,
+                 .appliedAction = rule.applied(in)};
+    if (rule.call == VideoCall::compress)
+        job.request = CompressionRequest{.mode = rule.mode(in),
+                                         .codec = rule.codec(in),
+                                         .container = rule.container(in),
+                                         .resolutionCap = rule.resolutionCap(in),
+                                         .preserveHighFrameRate = rule.highFrameRate(in),
+                                         .metadataPolicy = rule.metadata(in),
+                                         .rejectIfNotSmaller = rule.rejectIfNotSmaller(in),
+                                         .previewWindowSeconds = std::nullopt};
     return job;
 }
 
 AudioCompressionPreset audioPresetFor(const CompressionTaskItem& item, const RequestSettings& settings) {
-    if (item.overrideQuickAction)
-        if (const auto* preset = item.overrideQuickAction->as<QuickReprocessAction::AudioPreset>()) return preset->preset;
-    if (item.overrideDropPreset == DropPresetZone::downscale50) return AudioCompressionPreset::voiceCompact;
-    if (settings.universalMode == UniversalVeskMode::highQualityArchive) return AudioCompressionPreset::highQuality;
-    return settings.audioPreset;
+    const RuleInputs in{item, settings};
+    return firstMatching(audioPresetRules, in).preset(in);
 }
 
 VideoCore::AudioCompressionRequest buildAudioRequest(const CompressionTaskItem& item, const RequestSettings& settings,
                                                      std::optional<AudioCompressionPreset> presetOverride) {
-    std::optional<std::int64_t> target;
-    if (item.overrideDropPreset == DropPresetZone::fit10MB) target = 10'000'000;
-    else if (settings.universalMode == UniversalVeskMode::targetMB) target = targetModeBytes(settings);
-    return {presetOverride.value_or(settings.audioPreset), target, !item.overrideQuickAction.has_value()};
+    const RuleInputs in{item, settings};
+    return {presetOverride.value_or(settings.audioPreset), firstMatching(audioTargetRules, in).targetMaxBytes(in),
+            !item.overrideQuickAction.has_value()};
 }
 
 ImageJob buildImageRequest(const CompressionTaskItem& item, const RequestSettings& s) {
-    ImageJob job{{s.universalMode == UniversalVeskMode::highQualityArchive ? VideoCore::ImageCompressionPreset::highQuality
-                                                                           : s.imagePreset,
-                  s.imageOutputFormat, std::nullopt, std::nullopt,
-                  s.universalMode == UniversalVeskMode::targetMB ? std::optional(targetModeBytes(s)) : std::nullopt,
-                  s.stripGPSOnShare, false, true},
-                 std::nullopt};
+    const bool targetMode = s.universalMode == UniversalVeskMode::targetMB;
+    ImageJob job{.request = {.preset = s.universalMode == UniversalVeskMode::highQualityArchive
+                                           ? VideoCore::ImageCompressionPreset::highQuality
+                                           : s.imagePreset,
+                             .outputFormat = s.imageOutputFormat,
+                             .maxDimension = std::nullopt,
+                             .scaleFactor = std::nullopt,
+                             .targetMaxBytes = targetMode ? std::optional(targetModeBytes(s)) : std::nullopt,
+                             .stripGPS = s.stripGPSOnShare,
+                             .stripAllMetadata = false,
+                             .rejectIfNotSmaller = true},
+                 .appliedAction = std::nullopt};
     auto& request = job.request;
-    if (const auto zone = item.overrideDropPreset) {
-        switch (*zone) {
-        case DropPresetZone::fit10MB:
-            request.outputFormat = ImageOutputFormat::jpeg;
-            request.targetMaxBytes = 2'000'000;
-            job.appliedAction = QuickReprocessAction::imageFormat(ImageOutputFormat::jpeg);
-            break;
-        case DropPresetZone::movToMP4:
-        case DropPresetZone::smartShrink: request.outputFormat = ImageOutputFormat::smart; break;
-        case DropPresetZone::downscale50:
-            request.scaleFactor = 0.5;
-            request.rejectIfNotSmaller = false;
-            job.appliedAction = QuickReprocessAction::imageScale(0.5);
-            break;
-        }
+    if (const ImageZoneRule* zone = zoneRule(imageZoneRules, item.overrideDropPreset)) {
+        if (zone->outputFormat) request.outputFormat = *zone->outputFormat;
+        if (zone->targetMaxBytes) request.targetMaxBytes = zone->targetMaxBytes;
+        if (zone->scaleFactor) request.scaleFactor = zone->scaleFactor;
+        if (zone->rejectIfNotSmaller) request.rejectIfNotSmaller = *zone->rejectIfNotSmaller;
+        if (zone->applied) job.appliedAction = zone->applied;
     }
     if (const auto& quick = item.overrideQuickAction) {
         request.rejectIfNotSmaller = false;
         job.appliedAction = *quick;
-        if (const auto* format = quick->as<QuickReprocessAction::ImageFormat>()) request.outputFormat = format->format;
-        if (const auto* scale = quick->as<QuickReprocessAction::ImageScale>()) request.scaleFactor = scale->factor;
+        if (const auto* format = quick->as<QA::ImageFormat>()) request.outputFormat = format->format;
+        if (const auto* scale = quick->as<QA::ImageScale>()) request.scaleFactor = scale->factor;
     }
     return job;
 }
@@ -196,16 +349,12 @@ VideoCore::PDFCompressionRequest buildPDFRequest(const CompressionTaskItem& item
     VideoCore::PDFCompressionRequest request(
         s.universalMode == UniversalVeskMode::highQualityArchive ? PDFCompressionPreset::highQuality : s.pdfPreset,
         s.universalMode == UniversalVeskMode::targetMB ? std::optional(targetModeBytes(s)) : std::nullopt, true);
-    if (const auto zone = item.overrideDropPreset) {
-        switch (*zone) {
-        case DropPresetZone::fit10MB: request.targetMaxBytes = 10'000'000; break;
-        case DropPresetZone::movToMP4:
-        case DropPresetZone::smartShrink: request.preset = PDFCompressionPreset::balanced; break;
-        case DropPresetZone::downscale50: request.preset = PDFCompressionPreset::maxSpace; break;
-        }
+    if (const PDFZoneRule* zone = zoneRule(pdfZoneRules, item.overrideDropPreset)) {
+        if (zone->preset) request.preset = *zone->preset;
+        if (zone->targetMaxBytes) request.targetMaxBytes = zone->targetMaxBytes;
     }
     if (item.overrideQuickAction)
-        if (const auto* preset = item.overrideQuickAction->as<QuickReprocessAction::PDFPreset>()) {
+        if (const auto* preset = item.overrideQuickAction->as<QA::PDFPreset>()) {
             request.preset = preset->preset;
             request.targetMaxBytes = std::nullopt;
             request.rejectIfNotSmaller = false;

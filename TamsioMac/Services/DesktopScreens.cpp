@@ -1,5 +1,7 @@
 #include "TamsioMac/Services/FloatingPanelSurface.h"
 
+#include "TamsioMac/Services/X11/X11GlobalTriggers.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
@@ -9,6 +11,10 @@ namespace TamsioMac {
 namespace {
 ScreenArea areaOf(const QScreen& screen) { return {screen.geometry(), screen.availableGeometry()}; }
 } // namespace
+
+bool desktopShowsTranslucency() {
+    return QGuiApplication::platformName() != QLatin1String("xcb") || x11CompositorRunning();
+}
 
 QPoint DesktopScreens::pointer() const { return QCursor::pos(); }
 

@@ -41,6 +41,9 @@ public:
     virtual std::optional<ScreenArea> screenWithPointer() const = 0;
 };
 
+// Whether windows may be translucent here: on X11 only while a compositing manager runs.
+bool desktopShowsTranslucency();
+
 // The application's screens and the real pointer.
 class DesktopScreens final : public ScreenLocating {
 public:

@@ -1,6 +1,5 @@
 #include "TamsioMac/Views/FloatingPanel.h"
 
-#include "TamsioMac/Services/X11/X11GlobalTriggers.h"
 #include "TamsioMac/Views/Kit/KitPainting.h"
 
 #include <QGuiApplication>
@@ -8,10 +7,6 @@
 #include <QRegion>
 
 namespace TamsioMac {
-
-bool desktopShowsTranslucency() {
-    return QGuiApplication::platformName() != QLatin1String("xcb") || x11CompositorRunning();
-}
 
 FloatingPanelWindow::FloatingPanelWindow(double contentRadius, int contentPadding)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |

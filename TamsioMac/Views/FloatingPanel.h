@@ -62,7 +62,4 @@ private:
     double opacity_ = 1.0;
 };
 
-// Whether windows may be translucent here: on X11 only while a compositing manager runs.
-bool desktopShowsTranslucency();
-
 } // namespace TamsioMac

@@ -1,6 +1,5 @@
 #include "TamsioMac/Views/FloatingPanels.h"
 
-#include "TamsioMac/Services/X11/X11GlobalTriggers.h"
 #include "TamsioMac/Views/FloatingDropShelfView.h"
 #include "TamsioMac/Views/FloatingResultCardView.h"
 #include "TamsioMac/Views/TopEdgeDragSensor.h"
@@ -12,10 +11,13 @@
 
 namespace TamsioMac {
 
-FloatingPanels::FloatingPanels(DelayScheduler& scheduler, FileRevealing& fileViewer, AnalyticsTracking& analytics)
+FloatingPanels::FloatingPanels(DelayScheduler& scheduler, FileRevealing& fileViewer, AnalyticsTracking& analytics,
+                               GlobalTriggersFactory makeTriggers)
     : resultCard_([] { return std::make_unique<ResultCardPanel>(); }, scheduler, screens_, fileViewer),
       dropShelf_([] { return std::make_unique<DropShelfPanel>(); }, scheduler, screens_, analytics,
-                 [this](FloatingDropZoneController& shelf) { triggers_ = installGlobalShelfTriggers(shelf); }) {}
+                 [this, makeTriggers = std::move(makeTriggers)](FloatingDropZoneController& shelf) {
+                     triggers_ = installGlobalShelfTriggers(shelf, makeTriggers);
+                 }) {}
 
 FloatingPanels::~FloatingPanels() = default;
 
@@ -26,19 +28,18 @@ bool isOwnWindow(quint64 windowID) {
                        [windowID](const QWindow* window) { return window->handle() && window->winId() == windowID; });
 }
 
-X11GlobalTriggers* installGlobalShelfTriggers(FloatingDropZoneController& shelf) {
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !X11GlobalTriggers::sessionAllowsGlobalTriggers())
-        return nullptr;
-    auto* triggers = new X11GlobalTriggers(&shelf);
+GlobalTriggers* installGlobalShelfTriggers(FloatingDropZoneController& shelf, const GlobalTriggersFactory& makeTriggers) {
+    GlobalTriggers* triggers = makeTriggers ? makeTriggers(&shelf) : nullptr;
+    if (!triggers) return nullptr;
     auto* sensors = new TopEdgeDragSensors(&shelf);
     // Keys reach the app's own windows exactly while one of them has the keyboard focus.
-    QObject::connect(triggers, &X11GlobalTriggers::modifiersChanged, &shelf, [&shelf](unsigned held, quint32 timeMs) {
+    QObject::connect(triggers, &GlobalTriggers::modifiersChanged, &shelf, [&shelf](unsigned held, quint32 timeMs) {
         shelf.modifiersChanged(held, timeMs, QGuiApplication::applicationState() != Qt::ApplicationActive);
     });
-    QObject::connect(triggers, &X11GlobalTriggers::dragStarted, sensors, [&shelf, sensors] {
+    QObject::connect(triggers, &GlobalTriggers::dragStarted, sensors, [&shelf, sensors] {
         if (!shelf.isVisible()) sensors->arm();
     });
-    QObject::connect(triggers, &X11GlobalTriggers::leftButtonReleased, &shelf, [&shelf, sensors](quint64 window) {
+    QObject::connect(triggers, &GlobalTriggers::leftButtonReleased, &shelf, [&shelf, sensors](quint64 window) {
         sensors->disarm();
         shelf.leftButtonReleased(isOwnWindow(window));
     });

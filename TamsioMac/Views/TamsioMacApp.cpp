@@ -1,7 +1,7 @@
 #include "TamsioMac/Views/TamsioMacApp.h"
 
 #include "TamsioMac/Models/AppStrings.h"
-#include "TamsioMac/Services/X11/X11GlobalTriggers.h"
+#include "TamsioMac/Services/GlobalTriggers.h"
 #include "TamsioMac/Views/AppPalette.h"
 #include "TamsioMac/Views/MainWindow.h"
 #include "TamsioMac/Views/MainWorkspaceView.h"
@@ -151,12 +151,12 @@ void TamsioMacApp::showPopover() {
         popover_->popUp(trayIcon_ ? trayIcon_->geometry() : QRect());
 }
 
-void TamsioMacApp::watchDesktop(X11GlobalTriggers* triggers) {
+void TamsioMacApp::watchDesktop(GlobalTriggers* triggers) {
     if (!triggers || !popover_) return;
     popover_->setDesktopWatched(true);
-    connect(triggers, &X11GlobalTriggers::dragStarted, popover_, &MenuBarPopoverView::dragStartedOnDesktop);
+    connect(triggers, &GlobalTriggers::dragStarted, popover_, &MenuBarPopoverView::dragStartedOnDesktop);
     // A click on the tray icon is the icon's own: it closes the popover when it is open.
-    connect(triggers, &X11GlobalTriggers::leftButtonReleased, popover_, [this](quint64 window) {
+    connect(triggers, &GlobalTriggers::leftButtonReleased, popover_, [this](quint64 window) {
         const bool onPopover = popover_->windowHandle() && popover_->windowHandle()->winId() == window;
         const bool onIcon = trayIcon_ && trayIcon_->geometry().contains(QCursor::pos());
         popover_->leftButtonReleasedOnDesktop(!onPopover && !onIcon);

@@ -16,7 +16,7 @@ class QSystemTrayIcon;
 
 namespace TamsioMac {
 
-class X11GlobalTriggers;
+class GlobalTriggers;
 
 // The app's scenes: the main window, the settings window and the tray item, all showing the one
 // state, with the delegate's rules for closing and reopening.
@@ -40,7 +40,7 @@ public:
     void showPopover();
     // Lets the popover hear of clicks and drags anywhere on the desktop from `triggers` (none where
     // the session offers no such watch).
-    void watchDesktop(X11GlobalTriggers* triggers);
+    void watchDesktop(GlobalTriggers* triggers);
 
     void showSettingsWindow();
     void toggleDropShelf();

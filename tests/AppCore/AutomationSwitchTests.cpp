@@ -31,9 +31,6 @@ struct WatchRecord {
     QList<QPair<WatchSlot, QUrl>> saves;
     QList<QUrl> lookedAtAgain;
     FolderWatching::NewMedia callbacks[2];
-    ClipboardHandling::DetectedMedia clipboardCallback;
-    int clipboardStarts = 0;
-    int clipboardStops = 0;
 };
 
 class FakeWatchers final : public FolderWatching {
@@ -58,47 +55,13 @@ private:
     WatchRecord& record_;
 };
 
-class FakeClipboard final : public ClipboardHandling {
-public:
-    explicit FakeClipboard(WatchRecord& record) : record_(record) {}
-    ClipboardWatchFilter filter() const override { return {}; }
-    void setFilter(const ClipboardWatchFilter&) override {}
-    void copyCompressedFile(const QUrl&, MediaKind) override {}
-    void startMonitoring(DetectedMedia onDetectedMedia) override {
-        ++record_.clipboardStarts;
-        record_.clipboardCallback = std::move(onDetectedMedia);
-    }
-    void stopMonitoring() override { ++record_.clipboardStops; }
-
-private:
-    WatchRecord& record_;
-};
-
-struct PanelRequest {
-    QString prompt, message;
-    std::optional<QUrl> startFolder;
-};
-
-class ScriptedOpenPanel final : public OpenPanelPresenting {
-public:
-    QList<QUrl> chooseFiles(const QStringList&) override { return {}; }
-    QList<QUrl> chooseFolder() override { return {}; }
-    std::optional<QUrl> chooseWatchFolder(const QString& prompt, const QString& message,
-                                          const std::optional<QUrl>& startFolder) override {
-        requests.append({prompt, message, startFolder});
-        return answer;
-    }
-    QList<PanelRequest> requests;
-    std::optional<QUrl> answer;
-};
-
 class AutomationSwitchTest : public ::testing::Test {
 protected:
     void SetUp() override {
         preferences = TamsioTest::clearedPreferences();
         auto services = fakes.services();
         services.makeWatchFolder = [this] { return std::make_unique<FakeWatchers>(record); };
-        services.makeClipboard = [this] { return std::make_unique<FakeClipboard>(record); };
+        services.makeClipboard = [this] { return std::make_unique<TamsioTest::RecordingClipboard>(clipboard); };
         services.openPanel = &panel;
         state = std::make_unique<MacAppState>(services);
         fakes.analytics.events.clear();
@@ -117,7 +80,8 @@ protected:
     TamsioTest::TemporaryFolder root;
     FakeServices fakes;
     WatchRecord record;
-    ScriptedOpenPanel panel;
+    TamsioTest::ClipboardRecord clipboard;
+    TamsioTest::RecordingOpenPanel panel;
     std::unique_ptr<QSettings> preferences;
     std::unique_ptr<MacAppState> state;
 };
@@ -153,17 +117,17 @@ TEST_F(AutomationSwitchTest, ChoosingAScreenshotFolderStartsInTheDetectedOneAndR
     record.folders[0] = QUrl::fromLocalFile(QStringLiteral("/home/u/Pictures"));
     state->setScreenRecordingAutoShrinkEnabled(true);
 
-    panel.answer = std::nullopt;
+    panel.watchFolderAnswer = std::nullopt;
     state->chooseScreenCaptureFolder();
-    ASSERT_EQ(panel.requests.size(), 1);
-    EXPECT_EQ(panel.requests[0].prompt, QStringLiteral("Choose"));
-    EXPECT_EQ(panel.requests[0].message, QStringLiteral("Choose the folder your screenshots are saved in"));
-    EXPECT_EQ(panel.requests[0].startFolder, QUrl::fromLocalFile(QStringLiteral("/home/u/Pictures")));
+    ASSERT_EQ(panel.watchFolderRequests.size(), 1);
+    EXPECT_EQ(panel.watchFolderRequests[0].prompt, QStringLiteral("Choose"));
+    EXPECT_EQ(panel.watchFolderRequests[0].message, QStringLiteral("Choose the folder your screenshots are saved in"));
+    EXPECT_EQ(panel.watchFolderRequests[0].startFolder, QUrl::fromLocalFile(QStringLiteral("/home/u/Pictures")));
     EXPECT_TRUE(record.saves.isEmpty());
     EXPECT_EQ(record.starts.size(), 1);
 
     const QUrl chosen = QUrl::fromLocalFile(QStringLiteral("/home/u/Captures"));
-    panel.answer = chosen;
+    panel.watchFolderAnswer = chosen;
     state->chooseScreenCaptureFolder();
     EXPECT_EQ(record.saves, (QList<QPair<WatchSlot, QUrl>>{{WatchSlot::screenCaptures, chosen}}));
     EXPECT_EQ(record.starts.size(), 2);
@@ -174,16 +138,16 @@ TEST_F(AutomationSwitchTest, ChoosingAScreenshotFolderStartsInTheDetectedOneAndR
 TEST_F(AutomationSwitchTest, TheCustomSwitchAsksForAFolderWhenItHasNone) {
     // Cancelled: the switch stays off, nothing is watched or sent.
     state->setCustomWatchFolderEnabled(true);
-    ASSERT_EQ(panel.requests.size(), 1);
-    EXPECT_EQ(panel.requests[0].prompt, QStringLiteral("Choose"));
-    EXPECT_EQ(panel.requests[0].message, QStringLiteral("Choose a folder to watch"));
-    EXPECT_EQ(panel.requests[0].startFolder, std::nullopt);
+    ASSERT_EQ(panel.watchFolderRequests.size(), 1);
+    EXPECT_EQ(panel.watchFolderRequests[0].prompt, QStringLiteral("Choose"));
+    EXPECT_EQ(panel.watchFolderRequests[0].message, QStringLiteral("Choose a folder to watch"));
+    EXPECT_EQ(panel.watchFolderRequests[0].startFolder, std::nullopt);
     EXPECT_FALSE(state->isCustomWatchFolderEnabled());
     EXPECT_TRUE(record.starts.isEmpty());
     EXPECT_TRUE(toggles().isEmpty());
 
     const QUrl chosen = QUrl::fromLocalFile(QStringLiteral("/home/u/Inbox"));
-    panel.answer = chosen;
+    panel.watchFolderAnswer = chosen;
     state->setCustomWatchFolderEnabled(true);
     EXPECT_EQ(record.saves, (QList<QPair<WatchSlot, QUrl>>{{WatchSlot::customFolder, chosen}}));
     EXPECT_EQ(record.starts, (QList<QPair<WatchSlot, bool>>{{WatchSlot::customFolder, false}}));
@@ -194,7 +158,7 @@ TEST_F(AutomationSwitchTest, TheCustomSwitchAsksForAFolderWhenItHasNone) {
     // With a folder the panel is not shown again; a folder that cannot be watched is reported off.
     record.startSucceeds = false;
     state->setCustomWatchFolderEnabled(true);
-    EXPECT_EQ(panel.requests.size(), 2);
+    EXPECT_EQ(panel.watchFolderRequests.size(), 2);
     EXPECT_FALSE(state->isCustomWatchFolderEnabled());
     EXPECT_EQ(toggles().last(), qMakePair(QStringLiteral("custom_folder"), false));
 
@@ -208,18 +172,18 @@ TEST_F(AutomationSwitchTest, ChoosingACustomFolderSavesItAndSwitchesOn) {
     EXPECT_TRUE(record.saves.isEmpty());
     EXPECT_FALSE(state->isCustomWatchFolderEnabled());
 
-    panel.answer = QUrl::fromLocalFile(QStringLiteral("/home/u/Inbox"));
+    panel.watchFolderAnswer = QUrl::fromLocalFile(QStringLiteral("/home/u/Inbox"));
     state->chooseCustomWatchFolder();
-    EXPECT_EQ(panel.requests.size(), 2); // asked once per choice, not again by the switch
+    EXPECT_EQ(panel.watchFolderRequests.size(), 2); // asked once per choice, not again by the switch
     EXPECT_TRUE(state->isCustomWatchFolderEnabled());
 }
 
 TEST_F(AutomationSwitchTest, TheClipboardSwitchStartsAndStopsTheWatch) {
     state->setClipboardAutoMonitorEnabled(true);
-    EXPECT_EQ(record.clipboardStarts, 1);
+    EXPECT_EQ(clipboard.starts, 1);
     EXPECT_TRUE(state->isClipboardAutoMonitorEnabled());
     state->setClipboardAutoMonitorEnabled(false);
-    EXPECT_EQ(record.clipboardStops, 1);
+    EXPECT_EQ(clipboard.stops, 1);
     EXPECT_FALSE(state->isClipboardAutoMonitorEnabled());
     EXPECT_EQ(toggles(),
               (Toggles{{QStringLiteral("clipboard_watch"), true}, {QStringLiteral("clipboard_watch"), false}}));
@@ -240,7 +204,7 @@ TEST_F(AutomationSwitchTest, FoundFilesEnterTheQueueMarkedWithTheirSource) {
 
     record.callbacks[0](urlOf(screenshot), MediaKind::video);
     record.callbacks[1](urlOf(inbox), MediaKind::image);
-    record.clipboardCallback(urlOf(copied), MediaKind::image);
+    clipboard.onDetectedMedia(urlOf(copied), MediaKind::image);
     QCoreApplication::processEvents();
 
     const auto& items = state->items();

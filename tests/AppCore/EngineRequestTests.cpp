@@ -17,11 +17,6 @@ CompressionTaskItem itemFor(const char* name, std::optional<QA> quick = {}, std:
     return item;
 }
 
-CompressionRequest encode(CompressionMode mode, VideoCodecChoice codec, VideoContainerFormat container,
-                          VideoResolutionCap cap, bool highFrameRate, MetadataPolicy policy, bool reject) {
-    return {mode, codec, container, cap, highFrameRate, policy, reject, std::nullopt};
-}
-
 TEST(VideoRequest, EveryRowOfTheTable) {
     RequestSettings s; // smart mode, H.264, automatic cap, 60 fps kept, location stripped
     s.resolutionCap = VideoResolutionCap::hd720p;
@@ -46,32 +41,55 @@ TEST(VideoRequest, EveryRowOfTheTable) {
         std::optional<QA> applied;
     } rows[] = {
         {"1 quick target", itemFor("a.mov", QA::videoTargetMB(8), DropPresetZone::smartShrink), s,
-         encode(CompressionMode::targetSize(TargetSizePreset::custom(8)), h264, mp4, VideoResolutionCap::automatic, false, strip, false),
+         CompressionRequest{.mode = CompressionMode::targetSize(TargetSizePreset::custom(8)), .codec = h264,
+                            .container = mp4, .resolutionCap = VideoResolutionCap::automatic,
+                            .preserveHighFrameRate = false, .metadataPolicy = strip, .rejectIfNotSmaller = false,
+                            .previewWindowSeconds = std::nullopt},
          QA::videoTargetMB(8)},
         {"2 quick codec", itemFor("a.mov", QA::videoCodec(hevc)), s,
-         encode(CompressionMode::archive(ArchiveQualityPreset::maxSpace), hevc, mp4, VideoResolutionCap::hd720p, true, strip, false),
+         CompressionRequest{.mode = CompressionMode::archive(ArchiveQualityPreset::maxSpace), .codec = hevc,
+                            .container = mp4, .resolutionCap = VideoResolutionCap::hd720p,
+                            .preserveHighFrameRate = true, .metadataPolicy = strip, .rejectIfNotSmaller = false,
+                            .previewWindowSeconds = std::nullopt},
          QA::videoCodec(hevc)},
         {"3 quick lossless", itemFor("a.mp4", QA::videoLosslessMP4()), s, std::nullopt, QA::videoLosslessMP4()},
         {"4 zone fit10MB", itemFor("a.mov", std::nullopt, DropPresetZone::fit10MB), s,
-         encode(CompressionMode::targetSize(TargetSizePreset::discord10MB()), h264, mp4, VideoResolutionCap::automatic, false, strip, false),
+         CompressionRequest{.mode = CompressionMode::targetSize(TargetSizePreset::discord10MB()), .codec = h264,
+                            .container = mp4, .resolutionCap = VideoResolutionCap::automatic,
+                            .preserveHighFrameRate = false, .metadataPolicy = strip, .rejectIfNotSmaller = false,
+                            .previewWindowSeconds = std::nullopt},
          QA::videoTargetMB(10)},
         {"5 zone movToMP4", itemFor("a.mov", std::nullopt, DropPresetZone::movToMP4), s, std::nullopt, QA::videoLosslessMP4()},
         {"6 zone smartShrink", itemFor("a.mov", std::nullopt, DropPresetZone::smartShrink), s,
-         encode(CompressionMode::archive(ArchiveQualityPreset::balanced), hevc, mp4, VideoResolutionCap::hd1080p, true, strip, true),
+         CompressionRequest{.mode = CompressionMode::archive(ArchiveQualityPreset::balanced), .codec = hevc,
+                            .container = mp4, .resolutionCap = VideoResolutionCap::hd1080p,
+                            .preserveHighFrameRate = true, .metadataPolicy = strip, .rejectIfNotSmaller = true,
+                            .previewWindowSeconds = std::nullopt},
          QA::videoCodec(hevc)},
         {"7 zone downscale50", itemFor("a.mov", std::nullopt, DropPresetZone::downscale50), s,
-         encode(CompressionMode::archive(ArchiveQualityPreset::maxSpace), h264, mp4, VideoResolutionCap::hd720p, false, strip, false),
+         CompressionRequest{.mode = CompressionMode::archive(ArchiveQualityPreset::maxSpace), .codec = h264,
+                            .container = mp4, .resolutionCap = VideoResolutionCap::hd720p,
+                            .preserveHighFrameRate = false, .metadataPolicy = strip, .rejectIfNotSmaller = false,
+                            .previewWindowSeconds = std::nullopt},
          QA::videoTargetMB(5)},
         {"8 smart remux of MOV in capitals", itemFor("A.MOV"), remux, std::nullopt, QA::videoLosslessMP4()},
         {"9 smart, an MP4 under the remux switch", itemFor("a.mp4"), remux,
-         encode(CompressionMode::archive(ArchiveQualityPreset::maxSpace), h264, mp4, VideoResolutionCap::hd720p, true, strip, true),
+         CompressionRequest{.mode = CompressionMode::archive(ArchiveQualityPreset::maxSpace), .codec = h264,
+                            .container = mp4, .resolutionCap = VideoResolutionCap::hd720p,
+                            .preserveHighFrameRate = true, .metadataPolicy = strip, .rejectIfNotSmaller = true,
+                            .previewWindowSeconds = std::nullopt},
          QA::videoLosslessMP4()},
         {"10 target mode", itemFor("a.mov"), target,
-         encode(CompressionMode::targetSize(TargetSizePreset::discord10MB()), h264, mp4, VideoResolutionCap::hd720p, true, strip, false),
+         CompressionRequest{.mode = CompressionMode::targetSize(TargetSizePreset::discord10MB()), .codec = h264,
+                            .container = mp4, .resolutionCap = VideoResolutionCap::hd720p,
+                            .preserveHighFrameRate = true, .metadataPolicy = strip, .rejectIfNotSmaller = false,
+                            .previewWindowSeconds = std::nullopt},
          QA::videoTargetMB(10)},
         {"11 archive mode keeps everything", itemFor("a.mov"), archive,
-         encode(CompressionMode::archive(ArchiveQualityPreset::highQuality), hevc, VideoContainerFormat::mov,
-                VideoResolutionCap::original, true, MetadataPolicy::preserveTimeline, true),
+         CompressionRequest{.mode = CompressionMode::archive(ArchiveQualityPreset::highQuality), .codec = hevc,
+                            .container = VideoContainerFormat::mov, .resolutionCap = VideoResolutionCap::original,
+                            .preserveHighFrameRate = true, .metadataPolicy = MetadataPolicy::preserveTimeline,
+                            .rejectIfNotSmaller = true, .previewWindowSeconds = std::nullopt},
          QA::videoCodec(hevc)},
         {"other quick actions pass to the zone", itemFor("a.mov", QA::imageScale(0.5), DropPresetZone::movToMP4), s,
          std::nullopt, QA::videoLosslessMP4()},
@@ -89,6 +107,61 @@ TEST(VideoRequest, EveryRowOfTheTable) {
     EXPECT_EQ(buildVideoJob(itemFor("a.mp4"), s).appliedAction, QA::videoCodec(hevc));
     s.stripGPSOnShare = false;
     EXPECT_EQ(buildVideoJob(itemFor("a.mp4"), s).request->metadataPolicy, MetadataPolicy::preserveTimeline);
+}
+
+TEST(VideoRequest, CellsThatReadTheSettingsFollowThem) {
+    // Every setting a cell reads away from the defaults, so that a fixed value in its place shows.
+    RequestSettings s;
+    s.videoCodec = VideoCodecChoice::hevc;
+    s.resolutionCap = VideoResolutionCap::sd480p;
+    s.preserve60FPS = false;
+    s.stripGPSOnShare = false;
+    s.preferLosslessMOVRemux = true;
+    RequestSettings target = s;
+    target.universalMode = UniversalVeskMode::targetMB;
+    RequestSettings archive = s;
+    archive.universalMode = UniversalVeskMode::highQualityArchive;
+    const auto hevc = VideoCodecChoice::hevc;
+    const auto keep = MetadataPolicy::preserveTimeline;
+
+    const struct {
+        const char* name;
+        CompressionTaskItem item;
+        RequestSettings settings;
+        VideoCodecChoice codec;
+        VideoResolutionCap cap;
+        bool highFrameRate;
+    } rows[] = {
+        {"1 quick target", itemFor("a.mov", QA::videoTargetMB(8)), s, hevc, VideoResolutionCap::automatic, false},
+        {"2 quick codec", itemFor("a.mov", QA::videoCodec(VideoCodecChoice::h264)), s, VideoCodecChoice::h264,
+         VideoResolutionCap::sd480p, false},
+        {"4 zone fit10MB", itemFor("a.mov", std::nullopt, DropPresetZone::fit10MB), s, hevc, VideoResolutionCap::automatic, false},
+        {"6 zone smartShrink", itemFor("a.mov", std::nullopt, DropPresetZone::smartShrink), s, hevc,
+         VideoResolutionCap::hd1080p, false},
+        {"7 zone downscale50", itemFor("a.mov", std::nullopt, DropPresetZone::downscale50), s, hevc,
+         VideoResolutionCap::hd720p, false},
+        {"9 smart mode", itemFor("a.mp4"), s, hevc, VideoResolutionCap::sd480p, false},
+        {"10 target mode", itemFor("a.mov"), target, hevc, VideoResolutionCap::sd480p, false},
+        {"11 archive mode", itemFor("a.mov"), archive, hevc, VideoResolutionCap::original, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto job = buildVideoJob(row.item, row.settings);
+        ASSERT_TRUE(job.request);
+        EXPECT_EQ(job.request->codec, row.codec);
+        EXPECT_EQ(job.request->resolutionCap, row.cap);
+        EXPECT_EQ(job.request->preserveHighFrameRate, row.highFrameRate);
+        EXPECT_EQ(job.request->metadataPolicy, keep);
+    }
+
+    // The conversion rows hand the settings' policy and codec to the conversion.
+    for (const auto& item : {itemFor("a.mov", QA::videoLosslessMP4()), itemFor("a.mov", std::nullopt, DropPresetZone::movToMP4),
+                             itemFor("a.mov")}) {
+        const auto job = buildVideoJob(item, s);
+        EXPECT_FALSE(job.request);
+        EXPECT_EQ(job.policy, keep);
+        EXPECT_EQ(job.fallbackCodec, hevc);
+    }
 }
 
 TEST(VideoRequest, TargetModePicksAndTheirQuickActions) {

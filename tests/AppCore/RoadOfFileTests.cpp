@@ -28,23 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace TamsioMac;
 using Case = CompressionTaskItem::Status::Case;
-
-struct ClipboardRecord {
-    QList<QPair<QUrl, MediaKind>> copies;
-};
-
-class RecordingClipboard final : public ClipboardHandling {
-public:
-    explicit RecordingClipboard(ClipboardRecord& record) : record_(record) {}
-    ClipboardWatchFilter filter() const override { return {}; }
-    void setFilter(const ClipboardWatchFilter&) override {}
-    void copyCompressedFile(const QUrl& url, MediaKind kind) override { record_.copies.append({url, kind}); }
-    void startMonitoring(DetectedMedia) override {}
-    void stopMonitoring() override {}
-
-private:
-    ClipboardRecord& record_;
-};
+using namespace TamsioTest;
 
 class RecordingResultCard final : public ResultCardPresenting {
 public:
@@ -70,23 +54,6 @@ public:
     QList<QPair<QUrl, int>> requests;
     QList<Completion> pending;
     int drops = 0;
-};
-
-class RecordingOpenPanel final : public OpenPanelPresenting {
-public:
-    QList<QUrl> chooseFiles(const QStringList& extensions) override {
-        offered = extensions;
-        return answer;
-    }
-    QList<QUrl> chooseFolder() override { return answer; }
-    QStringList offered;
-    QList<QUrl> answer;
-};
-
-class RecordingFileViewer final : public FileRevealing {
-public:
-    void reveal(const QUrl& url) override { revealed.append(url); }
-    QList<QUrl> revealed;
 };
 
 QUrl urlOf(const fs::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }

@@ -38,7 +38,7 @@ protected:
 
     ManualScheduler clock;
     FakeScreens screens;
-    RecordingRevealer revealer;
+    RecordingFileViewer revealer;
     QList<FakeResultCardPanel*> made;
 };
 

@@ -59,10 +59,4 @@ public:
     std::optional<TamsioMac::ScreenArea> screen = TamsioMac::ScreenArea{{0, 0, 1440, 900}, {0, 32, 1440, 868}};
 };
 
-class RecordingRevealer final : public TamsioMac::FileRevealing {
-public:
-    void reveal(const QUrl& fileURL) override { revealed.append(fileURL); }
-    QList<QUrl> revealed;
-};
-
 } // namespace TamsioTest

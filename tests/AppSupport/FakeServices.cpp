@@ -10,6 +10,28 @@ int RecordingAnalytics::count(const QString& event) const {
     return found;
 }
 
+QList<QUrl> RecordingOpenPanel::chooseFiles(const QStringList& extensions) {
+    ++fileRequests;
+    offered = extensions;
+    return answer;
+}
+
+QList<QUrl> RecordingOpenPanel::chooseFolder() {
+    ++folderRequests;
+    return answer;
+}
+
+std::optional<QUrl> RecordingOpenPanel::chooseWatchFolder(const QString& prompt, const QString& message,
+                                                          const std::optional<QUrl>& startFolder) {
+    watchFolderRequests.append({prompt, message, startFolder});
+    return watchFolderAnswer;
+}
+
+void RecordingClipboard::startMonitoring(DetectedMedia onDetectedMedia) {
+    ++record_.starts;
+    record_.onDetectedMedia = std::move(onDetectedMedia);
+}
+
 TamsioMac::MacAppServices FakeServices::services() {
     auto services = TamsioMac::MacAppServices::inactive();
     services.analytics = &analytics;

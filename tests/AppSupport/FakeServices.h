@@ -45,6 +45,59 @@ private:
     std::function<void()> onChange_;
 };
 
+// Records what the open panels were asked; each answers what the test put in.
+class RecordingOpenPanel final : public TamsioMac::OpenPanelPresenting {
+public:
+    struct WatchFolderRequest {
+        QString prompt, message;
+        std::optional<QUrl> startFolder;
+    };
+
+    QList<QUrl> chooseFiles(const QStringList& extensions) override;
+    QList<QUrl> chooseFolder() override;
+    std::optional<QUrl> chooseWatchFolder(const QString& prompt, const QString& message,
+                                          const std::optional<QUrl>& startFolder) override;
+
+    // The choice of the file and folder panels, and of the watch-folder panel.
+    QList<QUrl> answer;
+    std::optional<QUrl> watchFolderAnswer;
+
+    int fileRequests = 0;
+    int folderRequests = 0;
+    QStringList offered; // the extensions the last file panel offered
+    QList<WatchFolderRequest> watchFolderRequests;
+};
+
+// Records every file shown in the file manager.
+class RecordingFileViewer final : public TamsioMac::FileRevealing {
+public:
+    void reveal(const QUrl& fileURL) override { revealed.append(fileURL); }
+    QList<QUrl> revealed;
+};
+
+// What the clipboard was asked; the test keeps it, since the state owns the clipboard itself.
+struct ClipboardRecord {
+    QList<QPair<QUrl, TamsioMac::MediaKind>> copies;
+    int starts = 0;
+    int stops = 0;
+    // The watch's callback while it watches, to hand it media as the desktop would.
+    TamsioMac::ClipboardHandling::DetectedMedia onDetectedMedia;
+};
+
+// A clipboard that copies nothing and watches nothing, recording into a ClipboardRecord.
+class RecordingClipboard final : public TamsioMac::ClipboardHandling {
+public:
+    explicit RecordingClipboard(ClipboardRecord& record) : record_(record) {}
+    TamsioMac::ClipboardWatchFilter filter() const override { return {}; }
+    void setFilter(const TamsioMac::ClipboardWatchFilter&) override {}
+    void copyCompressedFile(const QUrl& url, TamsioMac::MediaKind kind) override { record_.copies.append({url, kind}); }
+    void startMonitoring(DetectedMedia onDetectedMedia) override;
+    void stopMonitoring() override { ++record_.stops; }
+
+private:
+    ClipboardRecord& record_;
+};
+
 // The do-nothing services with a recording analytics client and window pinning, and a desktop
 // without a colour-scheme preference until the test gives it one.
 struct FakeServices {

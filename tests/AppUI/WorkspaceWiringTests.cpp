@@ -22,26 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace TamsioMac;
 using Case = CompressionTaskItem::Status::Case;
-
-class RecordingOpenPanel final : public OpenPanelPresenting {
-public:
-    QList<QUrl> chooseFiles(const QStringList&) override {
-        ++fileRequests;
-        return {};
-    }
-    QList<QUrl> chooseFolder() override {
-        ++folderRequests;
-        return {};
-    }
-    int fileRequests = 0;
-    int folderRequests = 0;
-};
-
-class RecordingFileViewer final : public FileRevealing {
-public:
-    void reveal(const QUrl& url) override { revealed.append(url); }
-    QList<QUrl> revealed;
-};
+using namespace TamsioTest;
 
 QUrl urlOf(const fs::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
 

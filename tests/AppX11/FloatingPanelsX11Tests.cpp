@@ -3,6 +3,7 @@
 // shelf answers `tamsio --toggle-shelf` and Alt pressed twice anywhere on the desktop.
 
 #include "AppSupport/DragDriver.h"
+#include "AppSupport/FakeServices.h"
 #include "Fixtures/TemporaryFolder.h"
 #include "TamsioMac/App/DelayScheduler.h"
 #include "TamsioMac/Views/FloatingPanels.h"
@@ -93,16 +94,6 @@ Window focusedWindow() {
     return focus;
 }
 
-class NoReveal final : public FileRevealing {
-public:
-    void reveal(const QUrl&) override {}
-};
-
-class NoAnalytics final : public AnalyticsTracking {
-public:
-    void track(const QString&, const QVariantMap&) override {}
-};
-
 ResultCardContent finishedClip() {
     ResultCardContent card;
     card.title = QStringLiteral("clip.mov");
@@ -125,8 +116,8 @@ TEST(FloatingPanelsOnX11, TheCardAppearsBottomRightWithoutFocusAndGoesUnlessHove
     ASSERT_EQ(focusedWindow(), otherWindow);
 
     TimerScheduler scheduler;
-    NoReveal fileViewer;
-    NoAnalytics analytics;
+    TamsioTest::RecordingFileViewer fileViewer;
+    TamsioTest::RecordingAnalytics analytics;
     FloatingPanels panels(scheduler, fileViewer, analytics);
     panels.resultCard().show(finishedClip());
     auto* card = dynamic_cast<QWidget*>(panels.resultCard().panel());

@@ -3,6 +3,8 @@
 #include "TamsioMac/Services/FloatingDropZoneController.h"
 #include "VideoCore/Platform/System/SystemCall.h"
 
+#include <QGuiApplication>
+
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
@@ -99,12 +101,17 @@ Window innermostWindowUnderPointer(Display* display, Window root) {
 
 } // namespace
 
-X11GlobalTriggers::X11GlobalTriggers(QObject* parent) : QObject(parent) {}
+X11GlobalTriggers::X11GlobalTriggers(QObject* parent) : GlobalTriggers(parent) {}
 
 X11GlobalTriggers::~X11GlobalTriggers() { stop(); }
 
 bool X11GlobalTriggers::sessionAllowsGlobalTriggers() {
     return qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) != 0;
+}
+
+GlobalTriggers* X11GlobalTriggers::forSession(QObject* owner) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !sessionAllowsGlobalTriggers()) return nullptr;
+    return new X11GlobalTriggers(owner);
 }
 
 bool X11GlobalTriggers::start() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QObject>
+#include "TamsioMac/Services/GlobalTriggers.h"
 
 #include <atomic>
 #include <thread>
@@ -11,8 +11,7 @@ namespace TamsioMac {
 // own connection to the X server: modifier keys pressed and released anywhere, left-button
 // releases, and the start of every drag-and-drop. Of the keyboard it looks at modifier keys only:
 // every other key is passed over inside the thread, never kept, reported or logged.
-// The signals arrive on the GUI thread when connected to objects living there.
-class X11GlobalTriggers final : public QObject {
+class X11GlobalTriggers final : public GlobalTriggers {
     Q_OBJECT
 public:
     explicit X11GlobalTriggers(QObject* parent = nullptr);
@@ -20,21 +19,14 @@ public:
 
     // False on a Wayland session, where an X11 client sees only other X11 clients' input.
     static bool sessionAllowsGlobalTriggers();
+    // The GlobalTriggersFactory of the app: a watch owned by `owner` where the app runs on X11
+    // and the session allows one; none else.
+    static GlobalTriggers* forSession(QObject* owner);
 
     // Connects and starts watching; false when there is no X server or it lacks the XInput 2.2
     // or XFixes extensions.
-    bool start();
+    bool start() override;
     void stop();
-
-signals:
-    // The kinds of modifier key now held (ModifierKeys, with `lockOn` while Caps Lock or another
-    // lock but Num Lock is on) and the server's time in milliseconds.
-    void modifiersChanged(unsigned held, quint32 timeMs);
-    // The innermost window under the pointer at the release: a program's own window, not the
-    // frame a window manager put around it; 0 over the bare desktop.
-    void leftButtonReleased(quint64 windowUnderPointer);
-    // Some program has just started a drag-and-drop.
-    void dragStarted();
 
 private:
     void run(void* display, int wakeFd);
