@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that every include follows the layers, runs the X server tests on
-# the plain build (only what they need is built; each test program gets an Xvfb of its own), then builds
-# the whole tree under AddressSanitizer and UndefinedBehaviorSanitizer and runs every other test there.
-# Prints ctest's summaries; any failure or sanitizer report fails the run.
+# a plain build of their own (only what they need is built; each test program gets an Xvfb of its own),
+# then builds the whole tree under AddressSanitizer and UndefinedBehaviorSanitizer and runs every other
+# test there. Both trees are unity builds at -O1 with line tables: they are built to run the tests once,
+# so compile time is what counts. Prints ctest's summaries; any failure or sanitizer report fails the run.
 #   TAMSIO_TEST_PLAIN=1  runs the same tests on the plain build of tools/setup.sh instead.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -19,15 +20,18 @@ if [ "${TAMSIO_TEST_PLAIN:-}" = 1 ]; then
   echo "== Build (plain)"
   cmake -S "$root" -B "$build" -G Ninja ${TAMSIO_CMAKE_ARGS:-} >/dev/null && cmake --build "$build" || exit 1
 else
-  plain=${TAMSIO_BUILD_DIR:-$root/build}
+  # Its own tree, so that the flags below never reach the optimised build of tools/setup.sh.
+  plain=${TAMSIO_X11_BUILD_DIR:-$root/build-x11}
   echo "== X server tests (plain build)"
-  cmake -S "$root" -B "$plain" -G Ninja ${TAMSIO_CMAKE_ARGS:-} >/dev/null &&
+  cmake -S "$root" -B "$plain" -G Ninja -DTAMSIO_UNITY=ON -DTAMSIO_BENCH=OFF \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    ${TAMSIO_CMAKE_ARGS:-} >/dev/null &&
     cmake --build "$plain" --target test_AppX11 || exit 1
   (cd "$plain" && ctest --output-on-failure -j "$jobs" -L x11) || status=1
 
   build=${TAMSIO_SANITIZE_BUILD_DIR:-$root/build-sanitize}
   echo "== Build (AddressSanitizer + UndefinedBehaviorSanitizer)"
-  cmake -S "$root" -B "$build" -G Ninja -DTAMSIO_SANITIZE=ON -DTAMSIO_BENCH=OFF ${TAMSIO_CMAKE_ARGS:-} >/dev/null &&
+  cmake -S "$root" -B "$build" -G Ninja -DTAMSIO_SANITIZE=ON -DTAMSIO_BENCH=OFF -DTAMSIO_UNITY=ON ${TAMSIO_CMAKE_ARGS:-} >/dev/null &&
     cmake --build "$build" || exit 1
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
   export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"

@@ -19,10 +19,10 @@ namespace TamsioMac {
 
 namespace {
 
-constexpr double cornerRadius = 16;
-const QColor beforeRed = QColor::fromRgbF(1.0f, 0.48f, 0.45f);
+constexpr double cardCornerRadius = 16;
+const QColor struckOutRed = QColor::fromRgbF(1.0f, 0.48f, 0.45f);
 
-QColor white(double opacity) { return withOpacity(Qt::white, opacity); }
+QColor translucentWhite(double opacity) { return withOpacity(Qt::white, opacity); }
 QColor black(double opacity) { return withOpacity(Qt::black, opacity); }
 
 QString objectNameOf(GalleryCardModel::Button button) {
@@ -40,15 +40,15 @@ KitFace cardButtonFace(const QString& symbol, bool accent) {
     face.fixedSize = QSizeF(24, 22);
     face.shape = FaceShape::roundedRect;
     face.radius = 6;
-    face.fill = accent ? KitPalette::current().emeraldBright : white(0.18);
+    face.fill = accent ? KitPalette::current().emeraldBright : translucentWhite(0.18);
     return face;
 }
 
 KitFace chipFace(const QString& label, bool highlighted) {
-    KitFace face = KitFace::label(label, kitFont(9.5, Weight::bold, true), highlighted ? QColor(Qt::black) : white(0.92));
+    KitFace face = KitFace::label(label, kitFont(9.5, Weight::bold, true), highlighted ? QColor(Qt::black) : translucentWhite(0.92));
     face.padding = QMarginsF(6, 3, 6, 3);
     face.shape = FaceShape::capsule;
-    face.fill = highlighted ? QColor(Qt::white) : white(0.15);
+    face.fill = highlighted ? QColor(Qt::white) : translucentWhite(0.15);
     return face;
 }
 
@@ -138,7 +138,7 @@ GalleryMediaCard::GalleryMediaCard(const WorkspaceActions& actions, QWidget* par
     sizeRow->setSpacing(5);
     sizeBefore_ = new KitPill(sizeLine_);
     sizeBefore_->setObjectName(QStringLiteral("sizeBefore"));
-    sizeArrow_ = new KitPill(KitFace::glyph(QStringLiteral("arrow.right"), 10, white(0.75)), sizeLine_);
+    sizeArrow_ = new KitPill(KitFace::glyph(QStringLiteral("arrow.right"), 10, translucentWhite(0.75)), sizeLine_);
     sizeAfter_ = new KitPill(sizeLine_);
     sizeAfter_->setObjectName(QStringLiteral("sizeAfter"));
     sizeRow->addWidget(sizeBefore_);
@@ -213,7 +213,7 @@ void GalleryMediaCard::rebuild() {
     play.symbolOffset = QPointF(1.5, 0);
     play.shape = FaceShape::circle;
     play.fill = KitPalette::overlayMaterial();
-    play.borderColour = white(0.35);
+    play.borderColour = translucentWhite(0.35);
     play.borderWidth = 1;
     play.fixedSize = QSizeF(44, 44);
     playButton_->setFace(play);
@@ -228,13 +228,13 @@ void GalleryMediaCard::rebuild() {
 
     sizeLine_->setVisible(model_.sizeLine.has_value());
     if (model_.sizeLine) {
-        KitFace before = KitFace::label(model_.sizeLine->before, kitFont(12, Weight::bold), beforeRed);
+        KitFace before = KitFace::label(model_.sizeLine->before, kitFont(12, Weight::bold), struckOutRed);
         before.strikeOut = model_.sizeLine->strikesBefore;
         sizeBefore_->setFace(before);
         sizeAfter_->setFace(KitFace::label(model_.sizeLine->after, kitFont(14, Weight::black), palette.emeraldBright));
     }
 
-    fileName_->setFace(KitFace::label(model_.fileName, kitFont(11, Weight::semibold), white(0.92)));
+    fileName_->setFace(KitFace::label(model_.fileName, kitFont(11, Weight::semibold), translucentWhite(0.92)));
     rebuildChips();
     rebuildButtons();
     placeOverlay();
@@ -300,7 +300,7 @@ void GalleryMediaCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = rect();
-    const QPainterPath shape = roundedRectPath(area, cornerRadius);
+    const QPainterPath shape = roundedRectPath(area, cardCornerRadius);
     painter.setClipPath(shape);
 
     if (!thumbnail_.isNull()) {
@@ -331,9 +331,9 @@ void GalleryMediaCard::paintEvent(QPaintEvent*) {
 
     painter.setClipping(false);
     if (hovering_)
-        strokeRoundedRectInside(painter, area, cornerRadius, withOpacity(palette.emerald, 0.9), 1.6);
+        strokeRoundedRectInside(painter, area, cardCornerRadius, withOpacity(palette.emerald, 0.9), 1.6);
     else
-        strokeRoundedRectInside(painter, area, cornerRadius, palette.border, 0.8);
+        strokeRoundedRectInside(painter, area, cardCornerRadius, palette.border, 0.8);
 }
 
 void GalleryMediaCard::setHovering(bool hovering) {

@@ -1,6 +1,7 @@
 // The three automation switches of the state, with fake watchers, clipboard and open panel: what
 // each switch starts, shows and reports, and where the files they find go.
 #include "AppSupport/FakeServices.h"
+#include "AppSupport/LocalFileUrl.h"
 #include "Fixtures/TemporaryFolder.h"
 #include "TamsioMac/App/AutomationWatches.h"
 #include "TamsioMac/App/MacAppState.h"
@@ -20,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QUrl urlOf(const fs::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+using TamsioTest::urlOf;
 
 // What the fakes were asked, shared with the test since the state owns the fakes themselves.
 struct WatchRecord {

@@ -1,6 +1,7 @@
 // The five-second preview: its request from the settings of the moment, and real previews of
 // small generated clips through the engine.
 #include "AppSupport/FakeServices.h"
+#include "AppSupport/LocalFileUrl.h"
 #include "Fixtures/AudioFixtures.h"
 #include "Fixtures/Process.h"
 #include "Fixtures/TemporaryFolder.h"
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QUrl urlOf(const fs::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+using TamsioTest::urlOf;
 
 TEST(FiveSecondPreviewRequest, FollowsTheModeOfTheMomentWithTheCustomTargetKeptWithinOneToFiveHundred) {
     struct Case {

@@ -1,6 +1,7 @@
 // A file's road through the state: intake, the queue, the engine, placement, completion and the
 // result actions, with the real engine and fakes for the desktop services.
 #include "AppSupport/FakeServices.h"
+#include "AppSupport/LocalFileUrl.h"
 #include "Fixtures/AudioFixtures.h"
 #include "Fixtures/ImageFixtures.h"
 #include "Fixtures/PDFFixtures.h"
@@ -56,7 +57,7 @@ public:
     int drops = 0;
 };
 
-QUrl urlOf(const fs::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+using TamsioTest::urlOf;
 fs::path pathOf(const QUrl& url) { return fs::path(url.toLocalFile().toStdString()); }
 
 // Every test gets a private engine temporary folder, a Downloads folder and a source folder, none

@@ -1,3 +1,4 @@
+#include "AppSupport/LocalFileUrl.h"
 #include "AppSupport/ManualRepeatingTimer.h"
 #include "Fixtures/ImageFixtures.h"
 #include "Fixtures/TemporaryFolder.h"
@@ -29,7 +30,7 @@ struct Detected {
     MediaKind kind;
 };
 
-QUrl urlOf(const std::filesystem::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+using TamsioTest::urlOf;
 
 // A file of exactly `bytes` bytes (sparse: made at once whatever its size).
 std::filesystem::path fileOfSize(const std::filesystem::path& path, std::uintmax_t bytes) {

@@ -1,3 +1,4 @@
+#include "AppSupport/LocalFileUrl.h"
 #include "Fixtures/AudioFixtures.h"
 #include "Fixtures/ImageFixtures.h"
 #include "Fixtures/PDFFixtures.h"
@@ -20,7 +21,7 @@ using namespace TamsioTest;
 
 namespace {
 
-QUrl urlOf(const std::filesystem::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+using TamsioTest::urlOf;
 
 // Asks for a picture and runs the event loop until the answer comes (a generous watchdog only).
 QImage thumbnailOf(ThumbnailService& service, const QUrl& url, MediaKind kind, int maxPixelSize) {

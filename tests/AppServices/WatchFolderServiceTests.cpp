@@ -1,6 +1,7 @@
 // The folder watcher on a real folder and the kernel's real events, with time driven by the test:
 // what is reported, when, and what never is.
 #include "AppSupport/FakeServices.h"
+#include "AppSupport/LocalFileUrl.h"
 #include "Fixtures/TemporaryFolder.h"
 #include "TamsioMac/Services/WatchFolderService.h"
 
@@ -30,7 +31,7 @@ struct Report {
     std::chrono::milliseconds at;
 };
 
-QUrl urlOf(const fs::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+using TamsioTest::urlOf;
 
 class FolderWatcherTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 // The compare sheet: its controls and layouts, and real playback of a slice against its source.
 #include "AppSupport/FakeServices.h"
+#include "AppSupport/LocalFileUrl.h"
 #include "Fixtures/Process.h"
 #include "Fixtures/TemporaryFolder.h"
 #include "TamsioMac/App/ComparePlayback.h"
@@ -54,7 +55,7 @@ struct SheetInDialog {
     QPointer<VideoCompareSheet> sheet;
 };
 
-QUrl urlOf(const fs::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+using TamsioTest::urlOf;
 
 TEST(VideoCompareSheet, LayoutsShowTheChosenSideAndDoneClosesLikeEscape) {
     TamsioTest::TemporaryFolder folder;

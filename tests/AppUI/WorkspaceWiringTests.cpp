@@ -1,5 +1,6 @@
 // The main window bound to a real state: every control reaches the state's operation, the menu
 // shortcuts work from the window, and the keyboard reaches every control.
+#include "AppSupport/LocalFileUrl.h"
 #include "AppUI/WorkspaceFixture.h"
 #include "Fixtures/TemporaryFolder.h"
 
@@ -24,7 +25,7 @@ using namespace TamsioMac;
 using Case = CompressionTaskItem::Status::Case;
 using namespace TamsioTest;
 
-QUrl urlOf(const fs::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+using TamsioTest::urlOf;
 
 class WorkspaceWiring : public TamsioTest::WorkspaceFixture {
 protected:

@@ -29,7 +29,7 @@ VideoTiming referenceTiming(const fs::path& source, const fs::path& output, cons
     return probeVideoTiming(reference);
 }
 
-json runForResult(const std::vector<std::string>& arguments) {
+json reportOf(const std::vector<std::string>& arguments) {
     const auto result = runCLI(arguments);
     EXPECT_EQ(result.status, 0) << result.err;
     return json::parse(result.out, nullptr, false);
@@ -59,7 +59,7 @@ TEST_P(ShrinkKeepsEveryFrame, AsTheCommandLineDoes) {
     const auto source = makeVideo(folder / "clip.mov", GetParam().source);
     const auto output = folder / "small.mp4";
 
-    const auto result = runForResult({"shrink", source.string(), "--out", output.string()});
+    const auto result = reportOf({"shrink", source.string(), "--out", output.string()});
     ASSERT_EQ(result.value("status", ""), "ok") << result.dump();
 
     const auto written = probeVideoTiming(output);
@@ -86,7 +86,7 @@ TEST_F(FrameTiming, TheTranscodeStandingInForARemuxKeepsEveryFrame) {
     const auto source = makeVideo(folder / "studio.mov", proResRecording());
     const auto output = folder / "studio.mp4";
 
-    runForResult({"mov2mp4", source.string(), "--out", output.string()});
+    reportOf({"mov2mp4", source.string(), "--out", output.string()});
 
     ASSERT_EQ(probeStreamEntries(output).at(0).at("codec_name"), "h264") << "a transcode, not a remux";
     const auto written = probeVideoTiming(output);
@@ -162,7 +162,7 @@ TEST_F(FrameTiming, ALosslessRemuxOfBFramesKeepsTheDuration) {
         const auto output = folder / "b.mp4";
         fs::remove(output);
 
-        runForResult({"mov2mp4", source.string(), "--out", output.string()});
+        reportOf({"mov2mp4", source.string(), "--out", output.string()});
 
         const auto original = probeStreamEntries(source);
         const auto copied = probeStreamEntries(output);

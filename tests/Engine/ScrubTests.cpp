@@ -23,7 +23,7 @@ using namespace TamsioTest;
 
 namespace {
 
-const bool librariesSilenced = (silenceLibraryLogging(), true);
+const bool scrubLibrariesSilenced = (silenceLibraryLogging(), true);
 
 constexpr const char* scrubPrefix = "Tamsio_Clean_";
 

@@ -18,7 +18,7 @@ using namespace TamsioTest;
 
 namespace {
 
-CompressionRequest request(CompressionMode mode, VideoCodecChoice codec = VideoCodecChoice::hevc) {
+CompressionRequest videoRequest(CompressionMode mode, VideoCodecChoice codec = VideoCodecChoice::hevc) {
     return CompressionRequest{mode,
                               codec,
                               VideoContainerFormat::mp4,
@@ -29,7 +29,7 @@ CompressionRequest request(CompressionMode mode, VideoCodecChoice codec = VideoC
                               std::nullopt};
 }
 
-const CompressionMode balanced = CompressionMode::archive(ArchiveQualityPreset::balanced);
+const CompressionMode balancedArchive = CompressionMode::archive(ArchiveQualityPreset::balanced);
 
 VideoFixture fixture(void (*configure)(VideoFixture&)) {
     VideoFixture made;
@@ -95,7 +95,7 @@ TEST_F(VideoCompressEndToEnd, TenSeconds1080p60IntoTwoMegabytesOfHEVC) {
                                 f.durationSeconds = 10;
                                 f.audioChannels = 2;
                             }));
-    auto result = compress(source, request(CompressionMode::targetSize(TargetSizePreset::custom(2))));
+    auto result = compress(source, videoRequest(CompressionMode::targetSize(TargetSizePreset::custom(2))));
 
     EXPECT_LE(result.compressedSizeBytes, 2'000'000);
     EXPECT_EQ(result.compressedSizeBytes, static_cast<std::int64_t>(std::filesystem::file_size(result.outputURL)));
@@ -139,7 +139,7 @@ TEST_F(VideoCompressEndToEnd, RotatedRecordingComesOutUpright) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto source = makeOrientationMarkerVideo(sources / (std::to_string(c.rotation) + ".mov"), c.rotation);
-        auto result = compress(source, request(balanced, VideoCodecChoice::h264));
+        auto result = compress(source, videoRequest(balancedArchive, VideoCodecChoice::h264));
         auto streams = probeStreamEntries(result.outputURL);
         EXPECT_EQ(streamEntry(streams, "video", "rotation"), "");
         auto frame = decodeFirstFrame(result.outputURL);
@@ -154,7 +154,7 @@ TEST_F(VideoCompressEndToEnd, RotatedRecordingComesOutUpright) {
 
 TEST_F(VideoCompressEndToEnd, ArchiveOfAnAlreadySmallFileIsRejectedAndLeavesNothing) {
     auto source = makeVideo(sources / "small.mp4", fixture([](VideoFixture& f) { f.bitRate = "40k"; }));
-    auto rejectRequest = request(balanced);
+    auto rejectRequest = videoRequest(balancedArchive);
     rejectRequest.rejectIfNotSmaller = true;
     try {
         compress(source, rejectRequest);
@@ -174,7 +174,7 @@ TEST_F(VideoCompressEndToEnd, PreviewOfAMinuteLastsFiveSeconds) {
                                 f.durationSeconds = 60;
                                 f.audioChannels = 1;
                             }));
-    auto previewRequest = request(CompressionMode::targetSize(TargetSizePreset::discord10MB()));
+    auto previewRequest = videoRequest(CompressionMode::targetSize(TargetSizePreset::discord10MB()));
     previewRequest.previewWindowSeconds = 5;
     auto result = compress(source, previewRequest);
     EXPECT_TRUE(result.wasPreview);
@@ -204,7 +204,7 @@ TEST_F(VideoCompressEndToEnd, SoundAndCodecSettingsFollowTheSource) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto source = makeVideo(sources / (std::string(c.name) + ".mov"), c.fixture);
-        auto result = compress(source, request(balanced, c.codec));
+        auto result = compress(source, videoRequest(balancedArchive, c.codec));
         auto streams = probeStreamEntries(result.outputURL);
         EXPECT_EQ(streamEntry(streams, "video", "codec_tag_string"), c.tag);
         EXPECT_EQ(streamEntry(streams, "video", "profile"), c.profile);
@@ -220,7 +220,7 @@ TEST_F(VideoCompressEndToEnd, HighDynamicRangeIsToneMappedToBT709) {
                                 f.codec = "libx265";
                                 f.transfer = "smpte2084";
                             }));
-    auto result = compress(source, request(balanced));
+    auto result = compress(source, videoRequest(balancedArchive));
     auto streams = probeStreamEntries(result.outputURL);
     EXPECT_EQ(streamEntry(streams, "video", "color_transfer"), "bt709");
     EXPECT_EQ(streamEntry(streams, "video", "color_primaries"), "bt709");
@@ -242,7 +242,7 @@ TEST_F(VideoCompressEndToEnd, MetadataFollowsThePolicy) {
          {Case{MetadataPolicy::preserveTimeline, true, true}, Case{MetadataPolicy::stripLocationOnly, false, true},
           Case{MetadataPolicy::stripAllPrivacy, false, false}}) {
         SCOPED_TRACE(rawValue(c.policy));
-        auto policyRequest = request(balanced);
+        auto policyRequest = videoRequest(balancedArchive);
         policyRequest.metadataPolicy = c.policy;
         auto result = compress(source, policyRequest);
         EXPECT_TRUE(result.hadGPSInSource);
@@ -309,7 +309,7 @@ TEST_F(VideoCompressEndToEnd, BadInputsFailCleanlyOrComeOutRight) {
         SCOPED_TRACE(c.name);
         auto source = c.make();
         try {
-            auto result = compress(source, request(balanced, VideoCodecChoice::h264));
+            auto result = compress(source, videoRequest(balancedArchive, VideoCodecChoice::h264));
             EXPECT_TRUE(c.succeeds) << "a damaged source gave an output";
             EXPECT_EQ(streamEntry(probeStreamEntries(result.outputURL), "video", "width"), c.width);
             std::filesystem::remove(result.outputURL);
@@ -331,7 +331,7 @@ TEST_F(VideoCompressEndToEnd, CancellingARunningJobLeavesNoFile) {
     bool caught = false;
     try {
         compressor.compress(
-            source, request(balanced),
+            source, videoRequest(balancedArchive),
             [&](double value) {
                 if (value >= 0.1) cancellation.cancel();
             },

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace TamsioTest {
 
@@ -23,5 +24,8 @@ private:
 // Reads or writes a whole file as bytes.
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::string& bytes);
+
+// The names of what a folder holds, sorted.
+std::vector<std::string> entriesOf(const std::filesystem::path& folder);
 
 } // namespace TamsioTest

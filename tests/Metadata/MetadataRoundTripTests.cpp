@@ -17,7 +17,7 @@ using TamsioTest::TemporaryFolder;
 
 namespace {
 
-const VideoMetadataInspector inspector;
+const VideoMetadataInspector roundTripInspector;
 
 // Re-encodes the video track of `source` into `destination` with exactly `items` as its metadata.
 void rewrite(const std::filesystem::path& source, const std::filesystem::path& destination,
@@ -73,8 +73,8 @@ TEST_P(MetadataRoundTrip, ReadsBackWhatWasWritten) {
                         {"com.apple.quicktime.creationdate", "2024-03-01T11:20:30+0100"},
                         {"com.apple.quicktime.software", "Not copied"}};
     auto source = TamsioTest::makeVideo(folder / "source.mov", fixture);
-    auto sourceInspection = inspector.inspect(source);
-    auto items = inspector.filteredMetadata(MediaAsset(source).metadata(), sourceInspection.creationDate, c.policy,
+    auto sourceInspection = roundTripInspector.inspect(source);
+    auto items = roundTripInspector.filteredMetadata(MediaAsset(source).metadata(), sourceInspection.creationDate, c.policy,
                                             c.container);
 
     auto output = folder / ("output." + std::string(fileExtension(c.container)));
@@ -87,7 +87,7 @@ TEST_P(MetadataRoundTrip, ReadsBackWhatWasWritten) {
     for (const auto& item : rewritten.metadata()) read.push_back(*item.stringValue());
     EXPECT_EQ(read, written);
 
-    auto inspection = inspector.inspect(output);
+    auto inspection = roundTripInspector.inspect(output);
     EXPECT_EQ(inspection.hasGPS, c.keepsLocation);
     EXPECT_EQ(inspection.gpsCoordinate,
               c.keepsLocation ? std::optional<GeoCoordinate>(GeoCoordinate{37.3318, -122.0312}) : std::nullopt);
@@ -127,11 +127,11 @@ TEST(MetadataRoundTrip, UserDataSourceComesBackAsQuickTimeMetadata) {
     TamsioTest::VideoFixture fixture;
     fixture.metadata = {{"location", "+48.8584+002.2945/"}, {"date", "2024-03-01T10:20:30Z"}, {"title", "Tower"}};
     auto source = TamsioTest::makeVideo(folder / "source.mov", fixture);
-    auto items = inspector.filteredMetadata(MediaAsset(source).metadata(), std::nullopt,
+    auto items = roundTripInspector.filteredMetadata(MediaAsset(source).metadata(), std::nullopt,
                                             MetadataPolicy::preserveTimeline, VideoContainerFormat::mp4);
     rewrite(source, folder / "output.mp4", VideoContainerFormat::mp4, items);
 
-    auto inspection = inspector.inspect(folder / "output.mp4");
+    auto inspection = roundTripInspector.inspect(folder / "output.mp4");
     EXPECT_EQ(inspection.gpsCoordinate, (GeoCoordinate{48.8584, 2.2945}));
     EXPECT_EQ(inspection.creationDate, utc(2024, 3, 1, 10, 20, 30));
     EXPECT_EQ(TamsioTest::probeFormatTag(folder / "output.mp4", "com.apple.quicktime.title"), "Tower");
@@ -147,7 +147,7 @@ TEST(MetadataRoundTrip, MadeItemsReadBack) {
         rewrite(source, output, container,
                 {VideoMetadataInspector::makeISO6709LocationItem(-33.85678, 151.21530),
                  VideoMetadataInspector::makeCreationDateItem(utc(2023, 12, 31, 23, 59, 59), container)});
-        auto inspection = inspector.inspect(output);
+        auto inspection = roundTripInspector.inspect(output);
         EXPECT_EQ(inspection.gpsCoordinate, (GeoCoordinate{-33.8568, 151.2153}));
         EXPECT_EQ(inspection.creationDate, utc(2023, 12, 31, 23, 59, 59));
         EXPECT_EQ(exifTags(output).value("Keys:GPSCoordinates", ""), "-33.8568 151.2153");

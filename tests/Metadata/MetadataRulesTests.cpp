@@ -11,7 +11,7 @@ using namespace std::chrono;
 
 namespace {
 
-const VideoMetadataInspector inspector;
+const VideoMetadataInspector rulesInspector;
 
 MetadataItem keyedOnly(MetadataItem::Key key) {
     MetadataItem item;
@@ -79,7 +79,7 @@ class PolicyFilter : public testing::TestWithParam<FilterCase> {};
 
 TEST_P(PolicyFilter, KeepsWhatThePolicyAllows) {
     const auto& c = GetParam();
-    EXPECT_EQ(inspector.filteredMetadata(c.source, c.creationDate, c.policy, c.container), c.expected);
+    EXPECT_EQ(rulesInspector.filteredMetadata(c.source, c.creationDate, c.policy, c.container), c.expected);
 }
 
 const std::vector<MetadataItem> phoneRecording{MetadataItems::location(), MetadataItems::make(),

@@ -216,26 +216,26 @@ VideoFixture withMovieHeaderTime(VideoFixture fixture, std::string time) {
     return fixture;
 }
 
-const Date march1 = utc(2024, 3, 1, 10, 20, 30);
+const Date marchFirst = utc(2024, 3, 1, 10, 20, 30);
 
 INSTANTIATE_TEST_SUITE_P(
     VideoInspector, CreationDates,
     testing::Values(
         CreationDateCase{"FractionalSeconds", withMetadata({{"date", "2024-03-01T10:20:30.250Z"}}),
-                         march1 + milliseconds(250)},
-        CreationDateCase{"WholeSeconds", withMetadata({{"date", "2024-03-01T10:20:30Z"}}), march1},
+                         marchFirst + milliseconds(250)},
+        CreationDateCase{"WholeSeconds", withMetadata({{"date", "2024-03-01T10:20:30Z"}}), marchFirst},
         CreationDateCase{"CompactOffset",
                          withMetadata({{"com.apple.quicktime.creationdate", "2024-03-01T11:20:30+0100"}}, true),
-                         march1},
+                         marchFirst},
         CreationDateCase{"UnreadableFormGoesOnToTheNextItem",
                          withMetadata({{"com.apple.quicktime.creationdate", "2024:03:01 10:20:30"},
                                        {"date", "2024-03-01T10:20:30Z"}},
                                       true),
-                         march1},
+                         marchFirst},
         CreationDateCase{"UnreadableFormAlone", withMetadata({{"date", "2024:03:01 10:20:30"}}), std::nullopt},
         CreationDateCase{"MovieHeaderWins",
                          withMovieHeaderTime(withMetadata({{"date", "2020-01-01T00:00:00Z"}}), "2024-03-01T10:20:30Z"),
-                         march1}),
+                         marchFirst}),
     [](const auto& info) { return info.param.name; });
 
 // ---- Files that are not videos ----

@@ -37,6 +37,7 @@
 
 namespace {
 
+using TamsioTest::entriesOf;
 using TamsioTest::ProcessResult;
 using TamsioTest::ProcessWatch;
 using TamsioTest::ScopedUmask;
@@ -45,13 +46,6 @@ namespace fs = std::filesystem;
 using namespace VideoCore;
 
 constexpr auto watchdog = std::chrono::minutes(3);
-
-std::vector<std::string> entriesOf(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 mode_t modeOf(const fs::path& path) {
     struct stat info {};

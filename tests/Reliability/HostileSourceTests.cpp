@@ -26,13 +26,14 @@
 
 namespace {
 
+using TamsioTest::entriesOf;
 using TamsioTest::ProcessResult;
 using TamsioTest::ProcessWatch;
 using TamsioTest::TemporaryFolder;
 namespace fs = std::filesystem;
 
 // Each of these answers in well under a second; past this the call is taken for a hang.
-constexpr auto watchdog = std::chrono::seconds(60);
+constexpr auto sourceWatchdog = std::chrono::seconds(60);
 
 // Binds a listening-free Unix socket at `path`; the descriptor stays open for the test's length.
 int makeSocket(const fs::path& path) {
@@ -111,17 +112,10 @@ const std::vector<HostileSource>& hostileSources() {
 }
 
 // Runs the CLI with a TMPDIR of its own under the watchdog.
-ProcessResult runWatched(const std::vector<std::string>& arguments, const fs::path& temporary,
-                         const std::string& input = {}) {
-    ProcessWatch watch{watchdog, {}};
+ProcessResult runOnSource(const std::vector<std::string>& arguments, const fs::path& temporary,
+                          const std::string& input = {}) {
+    ProcessWatch watch{sourceWatchdog, {}};
     return TamsioTest::runCLI(arguments, input, {"TMPDIR=" + temporary.string()}, &watch);
-}
-
-std::vector<std::string> entriesOf(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 class HostileSourceTest : public ::testing::TestWithParam<HostileSource> {
@@ -139,7 +133,7 @@ TEST_P(HostileSourceTest, EveryCommandRefusesItByName) {
     for (const std::vector<std::string>& command :
          {std::vector<std::string>{"inspect", path}, {"shrink", path}, {"shrink", path, "--format", "jpg"}}) {
         SCOPED_TRACE(command[0] + " " + (command.size() > 2 ? command[2] : ""));
-        ProcessResult result = runWatched(command, temporary_.path());
+        ProcessResult result = runOnSource(command, temporary_.path());
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
@@ -166,7 +160,7 @@ TEST_P(HostileSourceTest, MCPToolsAnswerWithAnErrorAndKeepServing) {
         input += call.dump() + "\n";
     }
     input += R"({"jsonrpc":"2.0","id":99,"method":"tools/list"})" "\n";
-    ProcessResult result = runWatched({"mcp"}, temporary_.path(), input);
+    ProcessResult result = runOnSource({"mcp"}, temporary_.path(), input);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.status, 0);
 
@@ -202,7 +196,7 @@ TEST(HostileSourcePath, PathOverTheSystemLimitSaysSo) {
     TemporaryFolder folder, temporary;
     const std::string path = longPath(folder.path());
     for (const char* command : {"inspect", "shrink"}) {
-        ProcessResult result = runWatched({command, path}, temporary.path());
+        ProcessResult result = runOnSource({command, path}, temporary.path());
         ASSERT_FALSE(result.timedOut);
         EXPECT_EQ(result.status, 1);
         EXPECT_NE(result.err.find("bytes long, over the system's limit of " + std::to_string(PATH_MAX - 1) + " bytes"),
@@ -235,7 +229,7 @@ TEST(HostileSourcePath, NameThatIsNotUTF8IsRefusedBeforeAnyWork) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ProcessResult result = runWatched(c.arguments, temporary.path());
+        ProcessResult result = runOnSource(c.arguments, temporary.path());
         EXPECT_EQ(result.status, 1);
         EXPECT_EQ(result.out, "");
         if (c.arguments[1] == source.string()) EXPECT_EQ(result.err, "Error: " + expected + "\n");

@@ -280,7 +280,7 @@ TEST_P(InvalidSampleArguments, FailAtOnceAndLeaveNoFile) {
     EXPECT_TRUE(temporary.files().empty());
 }
 
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     SyntheticVideoGenerator, InvalidSampleArguments,
@@ -291,7 +291,7 @@ INSTANTIATE_TEST_SUITE_P(
                     InvalidCase{"WidthBeyondInt", std::int64_t{1} << 32, 180, 30, 1, 1'000'000},
                     InvalidCase{"ZeroFrameRate", 320, 180, 0, 1, 1'000'000},
                     InvalidCase{"FrameRateBeyond32Bits", 320, 180, std::int64_t{1} << 31, 1, 1'000'000},
-                    InvalidCase{"DurationNotANumber", 320, 180, 30, nan, 1'000'000},
+                    InvalidCase{"DurationNotANumber", 320, 180, 30, notANumber, 1'000'000},
                     InvalidCase{"DurationInfinite", 320, 180, 30, std::numeric_limits<double>::infinity(), 1'000'000},
                     InvalidCase{"BitRateBelowOneKilobit", 320, 180, 30, 1, 999}),
     [](const auto& info) { return info.param.name; });

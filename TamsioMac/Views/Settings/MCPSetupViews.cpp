@@ -24,7 +24,7 @@ constexpr auto paneConfirmationTime = 2200ms;
 constexpr auto sheetConfirmationTime = 2400ms;
 constexpr int sheetWidth = 520;
 
-QString text(const char* key) { return localized(QString::fromLatin1(key)); }
+QString setupText(const char* key) { return localized(QString::fromLatin1(key)); }
 
 // Selectable text on a filled, optionally outlined, rounded box.
 class TextBox final : public QWidget {
@@ -87,7 +87,7 @@ QWidget* promptTitleRow(const QColor& badgeText, Weight titleWeight, const QColo
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    KitFace badge = KitFace::label(text("mcp.recommended_badge"), kitFont(9.5, Weight::heavy, true), badgeText);
+    KitFace badge = KitFace::label(setupText("mcp.recommended_badge"), kitFont(9.5, Weight::heavy, true), badgeText);
     badge.padding = QMarginsF(7, 2.5, 7, 2.5);
     badge.shape = FaceShape::capsule;
     badge.fill = KitPalette::current().emerald;
@@ -95,7 +95,7 @@ QWidget* promptTitleRow(const QColor& badgeText, Weight titleWeight, const QColo
     auto* pill = new KitPill(badge, row);
     pill->setObjectName(QStringLiteral("recommendedBadge"));
     layout->addWidget(pill);
-    layout->addWidget(makeSettingsLabel(text("mcp.one_sentence_title"), 12.5, titleWeight, titleColour, row));
+    layout->addWidget(makeSettingsLabel(setupText("mcp.one_sentence_title"), 12.5, titleWeight, titleColour, row));
     layout->addStretch(1);
     return row;
 }
@@ -106,7 +106,7 @@ KitFace promptButtonFace(bool copied, const QFont& font, double symbolSize, cons
     KitFace face;
     face.symbol = copied ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("doc.on.clipboard.fill");
     face.symbolSize = symbolSize;
-    face.text = copied ? text("mcp.prompt_copied") : text("mcp.copy_one_sentence");
+    face.text = copied ? setupText("mcp.prompt_copied") : setupText("mcp.copy_one_sentence");
     face.font = font;
     face.textColour = ink;
     face.spacing = 7;
@@ -120,7 +120,7 @@ KitFace promptButtonFace(bool copied, const QFont& font, double symbolSize, cons
 // A folding section's heading: an arrow that turns down when open, then the title.
 KitFace disclosureFace(bool open, double pixelSize, Weight weight) {
     const KitPalette& palette = KitPalette::current();
-    KitFace face = KitFace::label((open ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) + text("mcp.advanced_manual"),
+    KitFace face = KitFace::label((open ? QStringLiteral("▾  ") : QStringLiteral("▸  ")) + setupText("mcp.advanced_manual"),
                                   kitFont(pixelSize, weight), palette.textSecondary);
     face.padding = QMarginsF(0, 2, 0, 2);
     return face;
@@ -158,7 +158,7 @@ MCPSetupInlinePane::MCPSetupInlinePane(MacAppState& state, const SettingsActions
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(18);
-    layout->addWidget(makePaneHeader(text("mcp.title"), text("mcp.subtitle"), this));
+    layout->addWidget(makePaneHeader(setupText("mcp.title"), setupText("mcp.subtitle"), this));
 
     auto* promptCard = new SettingsGroupCard(this);
     auto* promptContent = new QWidget(promptCard);
@@ -176,7 +176,7 @@ MCPSetupInlinePane::MCPSetupInlinePane(MacAppState& state, const SettingsActions
     promptButton_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(promptButton_, &QAbstractButton::clicked, this, [this] { copy(oneSentencePrompt(), QStringLiteral("prompt")); });
     promptLayout->addWidget(promptButton_);
-    QLabel* summary = makeSettingsLabel(text("mcp.tools_summary"), 11, Weight::regular, palette.textSecondary, promptContent);
+    QLabel* summary = makeSettingsLabel(setupText("mcp.tools_summary"), 11, Weight::regular, palette.textSecondary, promptContent);
     summary->setWordWrap(true);
     promptLayout->addWidget(summary);
     promptCard->addRow(promptContent);
@@ -197,7 +197,7 @@ MCPSetupInlinePane::MCPSetupInlinePane(MacAppState& state, const SettingsActions
     advancedLayout->setContentsMargins(14, 14, 14, 14);
     advancedLayout->setSpacing(10);
     auto* caption = new QHBoxLayout;
-    QLabel* captionLabel = makeSettingsLabel(text("MCP JSON"), 11, Weight::bold, palette.textPrimary, advancedContent);
+    QLabel* captionLabel = makeSettingsLabel(setupText("MCP JSON"), 11, Weight::bold, palette.textPrimary, advancedContent);
     captionLabel->setFont(kitFont(11, Weight::bold, true));
     caption->addWidget(captionLabel);
     caption->addStretch(1);
@@ -213,7 +213,7 @@ MCPSetupInlinePane::MCPSetupInlinePane(MacAppState& state, const SettingsActions
     config->setObjectName(QStringLiteral("configBox"));
     advancedLayout->addWidget(config);
     // The command that links the tool for a terminal, with the rest of the manual set-up.
-    auto* openSheet = new QPushButton(text("mcp.open_cli_setup"), advancedContent);
+    auto* openSheet = new QPushButton(setupText("mcp.open_cli_setup"), advancedContent);
     openSheet->setObjectName(QStringLiteral("openCliSetup"));
     openSheet->setFont(kitFont(11.5));
     openSheet->setMinimumWidth(openSheet->sizeHint().width() + 12);
@@ -245,7 +245,7 @@ void MCPSetupInlinePane::showConfirmation() {
     const std::optional<QString>& copied = confirmation_->copiedTarget();
     promptButton_->setFace(promptButtonFace(copied == QLatin1String("prompt"), kitFont(13, Weight::bold), 13, Qt::white,
                                             FaceShape::roundedRect, 9));
-    jsonButton_->setText(copied == QLatin1String("json") ? text("action.copied_cmd_v") : text("mcp.copy_json"));
+    jsonButton_->setText(copied == QLatin1String("json") ? setupText("action.copied_cmd_v") : setupText("mcp.copy_json"));
 }
 
 MCPSetupSheet::MCPSetupSheet(MacAppState& state, const SettingsActions& actions, DelayScheduler& scheduler,
@@ -268,19 +268,19 @@ MCPSetupSheet::MCPSetupSheet(MacAppState& state, const SettingsActions& actions,
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
-    KitFace titleFace = KitFace::label(text("mcp.title"), kitFont(18, Weight::bold), palette.textPrimary);
+    KitFace titleFace = KitFace::label(setupText("mcp.title"), kitFont(18, Weight::bold), palette.textPrimary);
     titleFace.symbol = QStringLiteral("sparkles.rectangle.stack.fill");
     titleFace.symbolSize = 16;
     titleFace.symbolColour = palette.emerald;
     titleFace.spacing = 7;
     titles->addWidget(new KitPill(titleFace, this));
-    QLabel* subtitle = makeSettingsLabel(text("mcp.subtitle"), 12, Weight::regular, palette.textSecondary, this);
+    QLabel* subtitle = makeSettingsLabel(setupText("mcp.subtitle"), 12, Weight::regular, palette.textSecondary, this);
     subtitle->setWordWrap(true);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
     auto* close = new KitButton(KitFace::glyph(QStringLiteral("xmark.circle.fill"), 18, palette.textSecondary), this);
     close->setObjectName(QStringLiteral("closeSheet"));
-    close->setHelp(text("action.close"));
+    close->setHelp(setupText("action.close"));
     connect(close, &QAbstractButton::clicked, this, [this] {
         if (auto* sheet = qobject_cast<QDialog*>(window()))
             sheet->reject();
@@ -305,7 +305,7 @@ MCPSetupSheet::MCPSetupSheet(MacAppState& state, const SettingsActions& actions,
     connect(promptButton_, &QAbstractButton::clicked, this,
             [this] { copyText(oneSentenceAgentPrompt(), QStringLiteral("prompt")); });
     promptSection->addWidget(promptButton_);
-    QLabel* summary = makeSettingsLabel(text("mcp.tools_summary"), 10.5, Weight::regular, palette.textSecondary, this);
+    QLabel* summary = makeSettingsLabel(setupText("mcp.tools_summary"), 10.5, Weight::regular, palette.textSecondary, this);
     summary->setWordWrap(true);
     promptSection->addWidget(summary);
     layout->addLayout(promptSection);
@@ -341,13 +341,13 @@ MCPSetupSheet::MCPSetupSheet(MacAppState& state, const SettingsActions& actions,
         manualLayout->addLayout(blockLayout);
         return chip;
     };
-    jsonChip_ = block(text("MCP JSON"), QStringLiteral("copyJSON"), QStringLiteral("configBox"), mcpConfigJSON(),
+    jsonChip_ = block(setupText("MCP JSON"), QStringLiteral("copyJSON"), QStringLiteral("configBox"), mcpConfigJSON(),
                       boxColours.configText);
     connect(jsonChip_, &QAbstractButton::clicked, this, [this] { copyText(mcpConfigJSON(), QStringLiteral("mcp")); });
-    cliChip_ = block(text("TERMINAL CLI"), QStringLiteral("copyCLI"), QStringLiteral("cliBox"), cliExampleLines(),
+    cliChip_ = block(setupText("TERMINAL CLI"), QStringLiteral("copyCLI"), QStringLiteral("cliBox"), cliExampleLines(),
                      boxColours.commandText);
     connect(cliChip_, &QAbstractButton::clicked, this, [this] { copyText(cliInstallCmd(), QStringLiteral("cli")); });
-    QLabel* pathNote = makeSettingsLabel(text("mcp.cli_path_note"), 10.5, Weight::regular, palette.textSecondary, manual_);
+    QLabel* pathNote = makeSettingsLabel(setupText("mcp.cli_path_note"), 10.5, Weight::regular, palette.textSecondary, manual_);
     pathNote->setObjectName(QStringLiteral("cliPathNote"));
     pathNote->setWordWrap(true);
     manualLayout->addWidget(pathNote);
@@ -380,7 +380,7 @@ void MCPSetupSheet::showConfirmation() {
     promptButton_->setFace(promptButtonFace(copied == QLatin1String("prompt"), kitFont(13.5, Weight::bold), 13, Qt::black,
                                             FaceShape::capsule, 11));
     const auto chipFace = [&palette, &copied](const char* tag, const char* idleKey) {
-        KitFace face = KitFace::label(copied == QLatin1String(tag) ? text("action.copied_cmd_v") : text(idleKey),
+        KitFace face = KitFace::label(copied == QLatin1String(tag) ? setupText("action.copied_cmd_v") : setupText(idleKey),
                                       kitFont(10.5, Weight::semibold), palette.textPrimary);
         face.padding = QMarginsF(8, 3.5, 8, 3.5);
         face.shape = FaceShape::capsule;

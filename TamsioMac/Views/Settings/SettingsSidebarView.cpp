@@ -24,7 +24,7 @@ namespace {
 constexpr int sidebarWidth = 222;
 constexpr QSize tileSize(22, 22);
 constexpr int rowHorizontalPadding = 9;
-constexpr int rowVerticalPadding = 7;
+constexpr int tileRowVerticalPadding = 7;
 constexpr int rowSpacing = 9;
 constexpr double dotDiameter = 6;
 
@@ -52,7 +52,7 @@ double SettingsTabRow::backgroundOpacity() const { return selected_ ? 0.1 : hove
 QSize SettingsTabRow::sizeHint() const {
     const QFontMetrics metrics(kitFont(13, Weight::semibold));
     const int content = tileSize.width() + rowSpacing + metrics.horizontalAdvance(text()) + 4 + int(dotDiameter);
-    return {content + 2 * rowHorizontalPadding, tileSize.height() + 2 * rowVerticalPadding};
+    return {content + 2 * rowHorizontalPadding, tileSize.height() + 2 * tileRowVerticalPadding};
 }
 
 void SettingsTabRow::paintEvent(QPaintEvent*) {
