@@ -65,8 +65,9 @@ QString errorTypeName(const std::exception& error) {
 } // namespace
 
 RequestSettings MacAppState::requestSettings() const {
-    return {universalMode_, targetMBPick_, customTargetMB_, archivePreset_, videoCodec_, resolutionCap_, preserve60FPS_,
-            stripGPSOnShare_, preferLosslessMOVRemux_, imagePreset_, imageOutputFormat_, pdfPreset_, audioPreset_};
+    return {universalMode(), targetMBPick(), customTargetMB(), archivePreset(), videoCodec(), resolutionCap(),
+            preserve60FPS(), stripGPSOnShare(), preferLosslessMOVRemux(), imagePreset(), imageOutputFormat(),
+            pdfPreset(), audioPreset()};
 }
 
 void MacAppState::startQueueIfNeeded() {
@@ -98,7 +99,7 @@ void MacAppState::processItem(const QUuid& id) {
 
     auto job = std::make_shared<const PreparedJob>(prepareJob(items_[index], requestSettings()));
     const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    PlacementFolders folders{outputStrategy_, VideoCore::temporaryDirectory(), std::nullopt};
+    PlacementFolders folders{outputStrategy(), VideoCore::temporaryDirectory(), std::nullopt};
     if (!downloads.isEmpty()) folders.downloadsFolder = filePath(QUrl::fromLocalFile(downloads));
 
     const quint64 run = ++lastRun_;
@@ -168,7 +169,7 @@ void MacAppState::finishJob(const JobResult& result) {
 
 void MacAppState::sendJobEvent(const QString& event, const CompressionTaskItem& item, QVariantMap properties) {
     properties.insert(QStringLiteral("kind"), rawValueText(item.mediaKind));
-    properties.insert(QStringLiteral("mode"), rawValueText(universalMode_));
+    properties.insert(QStringLiteral("mode"), rawValueText(universalMode()));
     services_.analytics->track(event, properties);
 }
 
