@@ -7,4 +7,10 @@ std::unique_ptr<QSettings> openPreferences() {
                                        QStringLiteral("Tamsio"));
 }
 
+void storePreference(const char* key, const QVariant& value) {
+    const auto preferences = openPreferences();
+    preferences->setValue(QLatin1String(key), value);
+    preferences->sync();
+}
+
 } // namespace TamsioMac

@@ -15,7 +15,7 @@ MacAppState::MacAppState(MacAppServices services, QObject* parent)
       queue_(EngineSet{videoCompressor_, imageCompressor_, pdfCompressor_, audioCompressor_}, jobThreads(),
              *services_.thumbnails, *services_.analytics, queueReports()),
       automation_(*watchFolder_, *clipboard_, *services_.openPanel, *services_.analytics),
-      quitOnCloseMainWindow_(openPreferences()->value(PreferenceKey::quitOnCloseMain, false).toBool()) {
+      settings_(MacAppSettings::restored()) {
     connectQueue();
     connectAutomation();
     loadStats();
@@ -28,45 +28,34 @@ MacAppState::MacAppState(MacAppServices services, QObject* parent)
 MacAppState::~MacAppState() = default;
 
 void MacAppState::setUniversalMode(UniversalVeskMode value) {
-    if (universalMode_ == value) return;
-    universalMode_ = value;
-    emit universalModeChanged();
-    services_.analytics->track(QStringLiteral("mode_switched"), {{QStringLiteral("mode"), rawValueText(value)}});
-}
-
-// Written on every assignment, changed or not, so the stored flag always follows the switch.
-void MacAppState::setQuitOnCloseMainWindow(bool value) {
-    const bool changed = quitOnCloseMainWindow_ != value;
-    quitOnCloseMainWindow_ = value;
-    if (changed) emit quitOnCloseMainWindowChanged();
-    auto preferences = openPreferences();
-    preferences->setValue(PreferenceKey::quitOnCloseMain, value);
-    preferences->sync();
+    if (assign(settings_.universalMode, value, &MacAppState::universalModeChanged))
+        services_.analytics->track(QStringLiteral("mode_switched"), {{QStringLiteral("mode"), rawValueText(value)}});
 }
 
 void MacAppState::setClipboardFilter(const ClipboardWatchFilter& value) {
-    assign(clipboardFilter_, value, &MacAppState::clipboardFilterChanged);
+    assign(settings_.clipboardFilter, value, &MacAppState::clipboardFilterChanged);
     clipboard_->setFilter(value);
 }
 
-void MacAppState::setPreferLosslessMOVRemux(bool value) { assign(preferLosslessMOVRemux_, value, &MacAppState::preferLosslessMOVRemuxChanged); }
-void MacAppState::setTargetMBPick(TamsioMac::MacTargetMBQuickPick value) { assign(targetMBPick_, value, &MacAppState::targetMBPickChanged); }
-void MacAppState::setCustomTargetMB(double value) { assign(customTargetMB_, value, &MacAppState::customTargetMBChanged); }
-void MacAppState::setArchivePreset(VideoCore::ArchiveQualityPreset value) { assign(archivePreset_, value, &MacAppState::archivePresetChanged); }
-void MacAppState::setVideoCodec(VideoCore::VideoCodecChoice value) { assign(videoCodec_, value, &MacAppState::videoCodecChanged); }
-void MacAppState::setResolutionCap(VideoCore::VideoResolutionCap value) { assign(resolutionCap_, value, &MacAppState::resolutionCapChanged); }
-void MacAppState::setPreserve60FPS(bool value) { assign(preserve60FPS_, value, &MacAppState::preserve60FPSChanged); }
-void MacAppState::setStripGPSOnShare(bool value) { assign(stripGPSOnShare_, value, &MacAppState::stripGPSOnShareChanged); }
-void MacAppState::setImagePreset(VideoCore::ImageCompressionPreset value) { assign(imagePreset_, value, &MacAppState::imagePresetChanged); }
-void MacAppState::setImageOutputFormat(VideoCore::ImageOutputFormat value) { assign(imageOutputFormat_, value, &MacAppState::imageOutputFormatChanged); }
-void MacAppState::setPdfPreset(VideoCore::PDFCompressionPreset value) { assign(pdfPreset_, value, &MacAppState::pdfPresetChanged); }
-void MacAppState::setAudioPreset(VideoCore::AudioCompressionPreset value) { assign(audioPreset_, value, &MacAppState::audioPresetChanged); }
-void MacAppState::setOutputStrategy(TamsioMac::OutputSaveStrategy value) { assign(outputStrategy_, value, &MacAppState::outputStrategyChanged); }
-void MacAppState::setAppearanceMode(TamsioMac::AppAppearanceMode value) { assign(appearanceMode_, value, &MacAppState::appearanceModeChanged); }
-void MacAppState::setSelectedSettingsTab(TamsioMac::SettingsTab value) { assign(selectedSettingsTab_, value, &MacAppState::selectedSettingsTabChanged); }
-void MacAppState::setShowFormatBarInHUD(bool value) { assign(showFormatBarInHUD_, value, &MacAppState::showFormatBarInHUDChanged); }
-void MacAppState::setAutoCopyToClipboard(bool value) { assign(autoCopyToClipboard_, value, &MacAppState::autoCopyToClipboardChanged); }
-void MacAppState::setShowFloatingHUD(bool value) { assign(showFloatingHUD_, value, &MacAppState::showFloatingHUDChanged); }
+void MacAppState::setPreferLosslessMOVRemux(bool value) { assign(settings_.preferLosslessMOVRemux, value, &MacAppState::preferLosslessMOVRemuxChanged); }
+void MacAppState::setTargetMBPick(TamsioMac::MacTargetMBQuickPick value) { assign(settings_.targetMBPick, value, &MacAppState::targetMBPickChanged); }
+void MacAppState::setCustomTargetMB(double value) { assign(settings_.customTargetMB, value, &MacAppState::customTargetMBChanged); }
+void MacAppState::setArchivePreset(VideoCore::ArchiveQualityPreset value) { assign(settings_.archivePreset, value, &MacAppState::archivePresetChanged); }
+void MacAppState::setVideoCodec(VideoCore::VideoCodecChoice value) { assign(settings_.videoCodec, value, &MacAppState::videoCodecChanged); }
+void MacAppState::setResolutionCap(VideoCore::VideoResolutionCap value) { assign(settings_.resolutionCap, value, &MacAppState::resolutionCapChanged); }
+void MacAppState::setPreserve60FPS(bool value) { assign(settings_.preserve60FPS, value, &MacAppState::preserve60FPSChanged); }
+void MacAppState::setStripGPSOnShare(bool value) { assign(settings_.stripGPSOnShare, value, &MacAppState::stripGPSOnShareChanged); }
+void MacAppState::setImagePreset(VideoCore::ImageCompressionPreset value) { assign(settings_.imagePreset, value, &MacAppState::imagePresetChanged); }
+void MacAppState::setImageOutputFormat(VideoCore::ImageOutputFormat value) { assign(settings_.imageOutputFormat, value, &MacAppState::imageOutputFormatChanged); }
+void MacAppState::setPdfPreset(VideoCore::PDFCompressionPreset value) { assign(settings_.pdfPreset, value, &MacAppState::pdfPresetChanged); }
+void MacAppState::setAudioPreset(VideoCore::AudioCompressionPreset value) { assign(settings_.audioPreset, value, &MacAppState::audioPresetChanged); }
+void MacAppState::setOutputStrategy(TamsioMac::OutputSaveStrategy value) { assign(settings_.outputStrategy, value, &MacAppState::outputStrategyChanged); }
+void MacAppState::setAppearanceMode(TamsioMac::AppAppearanceMode value) { assign(settings_.appearanceMode, value, &MacAppState::appearanceModeChanged); }
+void MacAppState::setSelectedSettingsTab(TamsioMac::SettingsTab value) { assign(settings_.selectedSettingsTab, value, &MacAppState::selectedSettingsTabChanged); }
+void MacAppState::setShowFormatBarInHUD(bool value) { assign(settings_.showFormatBarInHUD, value, &MacAppState::showFormatBarInHUDChanged); }
+void MacAppState::setQuitOnCloseMainWindow(bool value) { assign(settings_.quitOnCloseMainWindow, value, &MacAppState::quitOnCloseMainWindowChanged); }
+void MacAppState::setAutoCopyToClipboard(bool value) { assign(settings_.autoCopyToClipboard, value, &MacAppState::autoCopyToClipboardChanged); }
+void MacAppState::setShowFloatingHUD(bool value) { assign(settings_.showFloatingHUD, value, &MacAppState::showFloatingHUDChanged); }
 void MacAppState::setIsScreenRecordingAutoShrinkEnabled(bool value) { assign(isScreenRecordingAutoShrinkEnabled_, value, &MacAppState::isScreenRecordingAutoShrinkEnabledChanged); }
 void MacAppState::setIsCustomWatchFolderEnabled(bool value) { assign(isCustomWatchFolderEnabled_, value, &MacAppState::isCustomWatchFolderEnabledChanged); }
 void MacAppState::setIsClipboardAutoMonitorEnabled(bool value) { assign(isClipboardAutoMonitorEnabled_, value, &MacAppState::isClipboardAutoMonitorEnabledChanged); }
@@ -92,10 +81,6 @@ void MacAppState::loadStats() {
     if (const auto decoded = decodeCumulativeStats(stored.toByteArray())) setStats(*decoded);
 }
 
-void MacAppState::saveStats() {
-    auto preferences = openPreferences();
-    preferences->setValue(PreferenceKey::cumulativeStats, encodeJSON(stats_));
-    preferences->sync();
-}
+void MacAppState::saveStats() { storePreference(PreferenceKey::cumulativeStats, encodeJSON(stats_)); }
 
 } // namespace TamsioMac

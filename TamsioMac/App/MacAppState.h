@@ -3,6 +3,7 @@
 #include "TamsioMac/App/AutomationWatches.h"
 #include "TamsioMac/App/EngineRequests.h"
 #include "TamsioMac/App/MacAppServices.h"
+#include "TamsioMac/App/MacAppSettings.h"
 #include "TamsioMac/App/ProcessingQueue.h"
 #include "TamsioMac/Models/ActiveMacSheet.h"
 #include "TamsioMac/Models/AppAppearanceMode.h"
@@ -38,10 +39,11 @@ namespace TamsioMac {
 // automation switches, the flags of work in progress, the sheet, the banner and the lifetime
 // statistics. It lives on the GUI thread for the whole run; every property notifies on change.
 //
-// It owns parts with one concern each: the item list and its processing (ProcessingQueue) and the
-// automations that find files by themselves (AutomationWatches). Its own operations are spread
-// over files by concern (MacAppStateIntake.cpp, MacAppStateCompletion.cpp, ...); this file and
-// MacAppState.cpp hold the properties, start-up and persistence.
+// It owns parts with one concern each: the user's settings with their defaults and stored keys
+// (MacAppSettings), the item list and its processing (ProcessingQueue) and the automations that
+// find files by themselves (AutomationWatches). Its own operations are spread over files by
+// concern (MacAppStateIntake.cpp, MacAppStateCompletion.cpp, ...); this file and MacAppState.cpp
+// hold the properties, start-up and persistence.
 class MacAppState final : public QObject {
     Q_OBJECT
     Q_PROPERTY(TamsioMac::UniversalVeskMode universalMode READ universalMode WRITE setUniversalMode NOTIFY universalModeChanged)
@@ -85,27 +87,27 @@ public:
     explicit MacAppState(MacAppServices services, QObject* parent = nullptr);
     ~MacAppState() override;
 
-    TamsioMac::UniversalVeskMode universalMode() const { return universalMode_; }
-    bool preferLosslessMOVRemux() const { return preferLosslessMOVRemux_; }
-    TamsioMac::MacTargetMBQuickPick targetMBPick() const { return targetMBPick_; }
-    double customTargetMB() const { return customTargetMB_; }
-    VideoCore::ArchiveQualityPreset archivePreset() const { return archivePreset_; }
-    VideoCore::VideoCodecChoice videoCodec() const { return videoCodec_; }
-    VideoCore::VideoResolutionCap resolutionCap() const { return resolutionCap_; }
-    bool preserve60FPS() const { return preserve60FPS_; }
-    bool stripGPSOnShare() const { return stripGPSOnShare_; }
-    VideoCore::ImageCompressionPreset imagePreset() const { return imagePreset_; }
-    VideoCore::ImageOutputFormat imageOutputFormat() const { return imageOutputFormat_; }
-    VideoCore::PDFCompressionPreset pdfPreset() const { return pdfPreset_; }
-    VideoCore::AudioCompressionPreset audioPreset() const { return audioPreset_; }
-    TamsioMac::OutputSaveStrategy outputStrategy() const { return outputStrategy_; }
-    TamsioMac::AppAppearanceMode appearanceMode() const { return appearanceMode_; }
-    TamsioMac::SettingsTab selectedSettingsTab() const { return selectedSettingsTab_; }
-    bool showFormatBarInHUD() const { return showFormatBarInHUD_; }
-    bool quitOnCloseMainWindow() const { return quitOnCloseMainWindow_; }
-    const TamsioMac::ClipboardWatchFilter& clipboardFilter() const { return clipboardFilter_; }
-    bool autoCopyToClipboard() const { return autoCopyToClipboard_; }
-    bool showFloatingHUD() const { return showFloatingHUD_; }
+    TamsioMac::UniversalVeskMode universalMode() const { return settings_.universalMode; }
+    bool preferLosslessMOVRemux() const { return settings_.preferLosslessMOVRemux; }
+    TamsioMac::MacTargetMBQuickPick targetMBPick() const { return settings_.targetMBPick; }
+    double customTargetMB() const { return settings_.customTargetMB; }
+    VideoCore::ArchiveQualityPreset archivePreset() const { return settings_.archivePreset; }
+    VideoCore::VideoCodecChoice videoCodec() const { return settings_.videoCodec; }
+    VideoCore::VideoResolutionCap resolutionCap() const { return settings_.resolutionCap; }
+    bool preserve60FPS() const { return settings_.preserve60FPS; }
+    bool stripGPSOnShare() const { return settings_.stripGPSOnShare; }
+    VideoCore::ImageCompressionPreset imagePreset() const { return settings_.imagePreset; }
+    VideoCore::ImageOutputFormat imageOutputFormat() const { return settings_.imageOutputFormat; }
+    VideoCore::PDFCompressionPreset pdfPreset() const { return settings_.pdfPreset; }
+    VideoCore::AudioCompressionPreset audioPreset() const { return settings_.audioPreset; }
+    TamsioMac::OutputSaveStrategy outputStrategy() const { return settings_.outputStrategy; }
+    TamsioMac::AppAppearanceMode appearanceMode() const { return settings_.appearanceMode; }
+    TamsioMac::SettingsTab selectedSettingsTab() const { return settings_.selectedSettingsTab; }
+    bool showFormatBarInHUD() const { return settings_.showFormatBarInHUD; }
+    bool quitOnCloseMainWindow() const { return settings_.quitOnCloseMainWindow.value; }
+    const TamsioMac::ClipboardWatchFilter& clipboardFilter() const { return settings_.clipboardFilter; }
+    bool autoCopyToClipboard() const { return settings_.autoCopyToClipboard; }
+    bool showFloatingHUD() const { return settings_.showFloatingHUD; }
     bool isScreenRecordingAutoShrinkEnabled() const { return isScreenRecordingAutoShrinkEnabled_; }
     bool isCustomWatchFolderEnabled() const { return isCustomWatchFolderEnabled_; }
     bool isClipboardAutoMonitorEnabled() const { return isClipboardAutoMonitorEnabled_; }
@@ -287,9 +289,10 @@ private:
     void finishSampleDemo(MediaKind kind, const std::optional<std::filesystem::path>& file,
                           const std::optional<QString>& notice);
     RequestSettings requestSettings() const;
-    // Stores `value` and notifies when it differs from `field`.
+    // Every setter's body: stores `value` and notifies when it differs from `field`; a stored setting
+    // is also written to the preferences, changed or not. True when the value changed.
     template <typename T, typename V>
-    void assign(T& field, V&& value, void (MacAppState::*changed)());
+    bool assign(T& field, V&& value, void (MacAppState::*changed)());
 
     MacAppServices services_;
     std::unique_ptr<ClipboardHandling> clipboard_;
@@ -302,27 +305,7 @@ private:
     ProcessingQueue queue_;
     AutomationWatches automation_;
 
-    TamsioMac::UniversalVeskMode universalMode_ = UniversalVeskMode::smartVesk;
-    bool preferLosslessMOVRemux_ = false;
-    TamsioMac::MacTargetMBQuickPick targetMBPick_ = MacTargetMBQuickPick::githubDiscord10;
-    double customTargetMB_ = 10.0;
-    VideoCore::ArchiveQualityPreset archivePreset_ = VideoCore::ArchiveQualityPreset::balanced;
-    VideoCore::VideoCodecChoice videoCodec_ = VideoCore::VideoCodecChoice::h264;
-    VideoCore::VideoResolutionCap resolutionCap_ = VideoCore::VideoResolutionCap::automatic;
-    bool preserve60FPS_ = true;
-    bool stripGPSOnShare_ = true;
-    VideoCore::ImageCompressionPreset imagePreset_ = VideoCore::ImageCompressionPreset::balanced;
-    VideoCore::ImageOutputFormat imageOutputFormat_ = VideoCore::ImageOutputFormat::smart;
-    VideoCore::PDFCompressionPreset pdfPreset_ = VideoCore::PDFCompressionPreset::balanced;
-    VideoCore::AudioCompressionPreset audioPreset_ = VideoCore::AudioCompressionPreset::balanced;
-    TamsioMac::OutputSaveStrategy outputStrategy_ = OutputSaveStrategy::besideSource;
-    TamsioMac::AppAppearanceMode appearanceMode_ = AppAppearanceMode::system;
-    TamsioMac::SettingsTab selectedSettingsTab_ = SettingsTab::general;
-    bool showFormatBarInHUD_ = true;
-    bool quitOnCloseMainWindow_;
-    TamsioMac::ClipboardWatchFilter clipboardFilter_;
-    bool autoCopyToClipboard_ = true;
-    bool showFloatingHUD_ = true;
+    MacAppSettings settings_;
     bool isScreenRecordingAutoShrinkEnabled_ = false;
     bool isCustomWatchFolderEnabled_ = false;
     bool isClipboardAutoMonitorEnabled_ = false;
@@ -335,10 +318,17 @@ private:
 };
 
 template <typename T, typename V>
-void MacAppState::assign(T& field, V&& value, void (MacAppState::*changed)()) {
-    if (field == value) return;
-    field = std::forward<V>(value);
-    emit(this->*changed)();
+bool MacAppState::assign(T& field, V&& value, void (MacAppState::*changed)()) {
+    if constexpr (isStoredSetting<T>) {
+        const bool isNew = assign(field.value, std::forward<V>(value), changed);
+        store(field);
+        return isNew;
+    } else {
+        if (field == value) return false;
+        field = std::forward<V>(value);
+        emit(this->*changed)();
+        return true;
+    }
 }
 
 } // namespace TamsioMac

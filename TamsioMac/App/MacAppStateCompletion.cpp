@@ -43,12 +43,12 @@ void MacAppState::updateCompletedItem(const QUuid& id, const QUrl& outputURL, st
 
         services_.analytics->track(QStringLiteral("compress_completed"),
                                    {{QStringLiteral("kind"), rawValueText(item.mediaKind)},
-                                    {QStringLiteral("mode"), rawValueText(universalMode_)},
+                                    {QStringLiteral("mode"), rawValueText(universalMode())},
                                     {QStringLiteral("entry"), entryOf(item)},
                                     {QStringLiteral("orig_size_bucket"), sizeBucketMB(item.originalSizeBytes)},
                                     {QStringLiteral("saved_pct_bucket"), savedPercentBucket(item.originalSizeBytes, compressedBytes)}});
 
-        if (autoCopyToClipboard_ || item.isFromClipboard || item.isFromDropZone) {
+        if (autoCopyToClipboard() || item.isFromClipboard || item.isFromDropZone) {
             clipboard_->copyCompressedFile(outputURL, item.mediaKind);
             item.copiedToClipboard = true;
         }
@@ -56,7 +56,7 @@ void MacAppState::updateCompletedItem(const QUuid& id, const QUrl& outputURL, st
     });
     if (!listed) return;
 
-    if (!showFloatingHUD_) return;
+    if (!showFloatingHUD()) return;
     const QPointer<MacAppState> state(this);
     ResultCardContent card;
     card.title = recorded.fileName;
@@ -66,7 +66,7 @@ void MacAppState::updateCompletedItem(const QUuid& id, const QUrl& outputURL, st
     card.copiedToClipboard = recorded.copiedToClipboard;
     card.outputURL = outputURL;
     card.thumbnail = queue_.thumbnails().value(id);
-    if (showFormatBarInHUD_) card.formatActions = defaultFormatBarActions(recorded.mediaKind);
+    if (showFormatBarInHUD()) card.formatActions = defaultFormatBarActions(recorded.mediaKind);
     card.activeAction = recorded.appliedQuickAction;
     card.onQuickAction = [state, recorded](const QuickReprocessAction& action) {
         if (state) state->reprocessItem(recorded, action, true);

@@ -18,7 +18,7 @@ void MacAppState::connectQueue() {
 
 ProcessingQueue::JobReports MacAppState::queueReports() {
     return {[this] { return requestSettings(); },
-            [this] { return outputStrategy_; },
+            [this] { return outputStrategy(); },
             [this](const QUuid& id, const JobOutcome& outcome, const PlacedOutput& placed) {
                 recordSuccess(id, outcome, placed);
             },
@@ -26,8 +26,9 @@ ProcessingQueue::JobReports MacAppState::queueReports() {
 }
 
 RequestSettings MacAppState::requestSettings() const {
-    return {universalMode_, targetMBPick_, customTargetMB_, archivePreset_, videoCodec_, resolutionCap_, preserve60FPS_,
-            stripGPSOnShare_, preferLosslessMOVRemux_, imagePreset_, imageOutputFormat_, pdfPreset_, audioPreset_};
+    return {universalMode(), targetMBPick(), customTargetMB(), archivePreset(), videoCodec(), resolutionCap(),
+            preserve60FPS(), stripGPSOnShare(), preferLosslessMOVRemux(), imagePreset(), imageOutputFormat(),
+            pdfPreset(), audioPreset()};
 }
 
 void MacAppState::recordSuccess(const QUuid& id, const JobOutcome& outcome, const PlacedOutput& placed) {

@@ -1,5 +1,6 @@
 #include "TamsioMac/Views/Settings/SettingsPanes.h"
 
+#include "TamsioMac/App/MacAppState.h"
 #include "TamsioMac/Models/DropPresetZone.h"
 #include "TamsioMac/Models/RawValueText.h"
 #include "TamsioMac/Views/Kit/KitIcons.h"
@@ -15,8 +16,6 @@
 
 namespace TamsioMac {
 namespace {
-
-QString text(const char* key) { return localized(QString::fromLatin1(key)); }
 
 // A pane: its header over its cards, 18 apart.
 class Pane {
@@ -43,10 +42,10 @@ private:
     QVBoxLayout* layout_;
 };
 
-void addDivider(SettingsGroupCard* card, bool indented = false) { card->addRow(new SettingsDivider(indented, card)); }
+void addDivider(SettingsGroupCard* card) { card->addRow(new SettingsDivider(false, card)); }
 
 QPushButton* makeKeyedButton(const char* key, bool small) {
-    auto* button = new QPushButton(text(key));
+    auto* button = new QPushButton(keyText(key));
     button->setObjectName(QString::fromLatin1(key));
     button->setFont(kitFont(small ? 11.5 : 13));
     // Room around the title, which the style would otherwise let touch the frame.
@@ -54,62 +53,28 @@ QPushButton* makeKeyedButton(const char* key, bool small) {
     return button;
 }
 
-SettingsRow* makeKeyedRow(const char* titleKey, const char* subtitleKey, QWidget* control, QWidget* parent) {
-    auto* row = new SettingsRow(text(titleKey), subtitleKey ? text(subtitleKey) : QString(), false, control, parent);
-    row->setObjectName(QString::fromLatin1(titleKey) + QStringLiteral(".row"));
-    if (control && control->objectName().isEmpty()) control->setObjectName(QString::fromLatin1(titleKey));
-    return row;
-}
-
-// A row whose subtitle key is its title key followed by ".sub", with a picker.
-SettingsRow* makePickerRow(const char* titleKey, QComboBox* picker, QWidget* parent) {
-    const QByteArray subtitleKey = QByteArray(titleKey) + ".sub";
-    return makeKeyedRow(titleKey, subtitleKey.constData(), picker, parent);
-}
-
 QWidget* generalPane(const SettingsPaneContext& context) {
-    MacAppState& state = context.state;
-    Pane pane(text("settings.tab.general"), text("settings.general.sub"));
+    const SettingsActions& actions = context.actions;
+    Pane pane(keyText("settings.tab.general"), keyText("settings.general.sub"));
     SettingsGroupCard* card = pane.addCard();
-    card->addRow(makePickerRow("settings.appearance",
-                               makeBoundPicker(appearanceOptions(), 150, state, &MacAppState::appearanceMode,
-                                               &MacAppState::setAppearanceMode, &MacAppState::appearanceModeChanged),
-                               card));
-    addDivider(card);
-    card->addRow(makePickerRow("settings.output_location",
-                               makeBoundPicker(outputLocationOptions(), 200, state, &MacAppState::outputStrategy,
-                                               &MacAppState::setOutputStrategy, &MacAppState::outputStrategyChanged),
-                               card));
-    struct Plain {
-        const char* title;
-        const char* subtitle;
-        StateGetter<bool> get;
-        void (MacAppState::*set)(bool);
-        StateSignal changed;
-    };
-    const Plain switches[] = {
-        {"auto.copy_clipboard", "auto.copy_clipboard.sub", &MacAppState::autoCopyToClipboard,
-         &MacAppState::setAutoCopyToClipboard, &MacAppState::autoCopyToClipboardChanged},
-        {"opt.strip_gps", "settings.strip_gps.sub", &MacAppState::stripGPSOnShare, &MacAppState::setStripGPSOnShare,
-         &MacAppState::stripGPSOnShareChanged},
-        // The subtitle says what closing does on this desktop.
-        {"settings.quit_on_close",
-         context.actions.systemTrayAvailable ? "settings.quit_on_close.sub" : "settings.quit_on_close.sub_no_tray",
-         &MacAppState::quitOnCloseMainWindow, &MacAppState::setQuitOnCloseMainWindow,
-         &MacAppState::quitOnCloseMainWindowChanged},
-    };
-    for (const Plain& plain : switches) {
-        addDivider(card);
-        SettingsToggleRow* row = makeKeyedSwitchRow(plain.title, plain.subtitle, false, card);
-        bindSwitch(row->toggle(), state, plain.get, plain.set, plain.changed);
-        card->addRow(row);
-    }
+    addBoundRows(card, context.state,
+                 {pickerRow("settings.appearance", "settings.appearance.sub", "appearanceMode", appearanceOptions(),
+                            150),
+                  pickerRow("settings.output_location", "settings.output_location.sub", "outputStrategy",
+                            outputLocationOptions(), 200),
+                  switchRow("auto.copy_clipboard", "auto.copy_clipboard.sub", "autoCopyToClipboard"),
+                  switchRow("opt.strip_gps", "settings.strip_gps.sub", "stripGPSOnShare"),
+                  // The subtitle says what closing does on this desktop.
+                  switchRow("settings.quit_on_close",
+                            actions.systemTrayAvailable ? "settings.quit_on_close.sub"
+                                                        : "settings.quit_on_close.sub_no_tray",
+                            "quitOnCloseMainWindow")});
+    // The analytics switch belongs to the analytics client, not to the state.
     addDivider(card);
     SettingsToggleRow* analytics = makeKeyedSwitchRow("settings.analytics", "settings.analytics.sub", false, card);
-    const SettingsActions& actions = context.actions;
     bindSwitch(
-        analytics->toggle(), state, [&actions] { return actions.analyticsEnabled ? actions.analyticsEnabled() : false; },
-        actions.setAnalyticsEnabled, {});
+        analytics->toggle(), [&actions] { return actions.analyticsEnabled ? actions.analyticsEnabled() : false; },
+        actions.setAnalyticsEnabled);
     analytics->toggle()->setEnabled(static_cast<bool>(actions.setAnalyticsEnabled));
     card->addRow(analytics);
     return pane.finish();
@@ -119,8 +84,7 @@ QWidget* generalPane(const SettingsPaneContext& context) {
 struct FolderAutomation {
     const char* switchTitle;
     const char* switchSubtitle;
-    StateGetter<bool> isOn;
-    StateSignal changed;
+    const char* isOn;
     const std::function<void(bool)>& setOn;
     WatchSlot slot;
     const char* folderTitle;
@@ -131,11 +95,9 @@ struct FolderAutomation {
 
 void addFolderAutomationCard(Pane& pane, const FolderAutomation& automation, MacAppState& state) {
     SettingsGroupCard* card = pane.addCard();
-    SettingsToggleRow* toggleRow = makeKeyedSwitchRow(automation.switchTitle, automation.switchSubtitle, false, card);
-    const StateGetter<bool> isOn = automation.isOn;
-    bindSwitch(toggleRow->toggle(), state, [&state, isOn] { return (state.*isOn)(); }, automation.setOn,
-               {automation.changed});
-    card->addRow(toggleRow);
+    addBoundRows(card, state,
+                 {operationSwitchRow(automation.switchTitle, automation.switchSubtitle, automation.isOn,
+                                     automation.setOn)});
     addDivider(card);
 
     QPushButton* button = makeKeyedButton(automation.buttonTitle, true);
@@ -150,36 +112,33 @@ void addFolderAutomationCard(Pane& pane, const FolderAutomation& automation, Mac
     };
     showFolder();
     // Choosing a folder ends by switching the automation on, which is when the name changes.
-    QObject::connect(&state, automation.changed, subtitle, showFolder);
+    followProperty(state, automation.isOn, subtitle, showFolder);
 }
 
 QWidget* screenAndFoldersPane(const SettingsPaneContext& context) {
-    Pane pane(text("settings.tab.screen_folders"), text("settings.screen_folders.sub"));
+    Pane pane(keyText("settings.tab.screen_folders"), keyText("settings.screen_folders.sub"));
     const SettingsActions& actions = context.actions;
     addFolderAutomationCard(pane,
-                            {"screenauto.title", "screenauto.sub", &MacAppState::isScreenRecordingAutoShrinkEnabled,
-                             &MacAppState::isScreenRecordingAutoShrinkEnabledChanged,
+                            {"screenauto.title", "screenauto.sub", "isScreenRecordingAutoShrinkEnabled",
                              actions.setScreenRecordingAutoShrinkEnabled, WatchSlot::screenCaptures,
                              "screenauto.folder_label", "watch.desktop_default", "watch.change_btn",
                              actions.chooseScreenCaptureFolder},
                             context.state);
     addFolderAutomationCard(pane,
-                            {"watch.title", "watch.explain_sub", &MacAppState::isCustomWatchFolderEnabled,
-                             &MacAppState::isCustomWatchFolderEnabledChanged, actions.setCustomWatchFolderEnabled,
-                             WatchSlot::customFolder, "watch.folder_label", "watch.not_set", "watch.choose_btn",
-                             actions.chooseCustomWatchFolder},
+                            {"watch.title", "watch.explain_sub", "isCustomWatchFolderEnabled",
+                             actions.setCustomWatchFolderEnabled, WatchSlot::customFolder, "watch.folder_label",
+                             "watch.not_set", "watch.choose_btn", actions.chooseCustomWatchFolder},
                             context.state);
     return pane.finish();
 }
 
 QWidget* clipboardPane(const SettingsPaneContext& context) {
     MacAppState& state = context.state;
-    Pane pane(text("settings.tab.clipboard"), text("settings.clipboard.sub"));
+    Pane pane(keyText("settings.tab.clipboard"), keyText("settings.clipboard.sub"));
     SettingsGroupCard* card = pane.addCard();
-    SettingsToggleRow* watch = makeKeyedSwitchRow("auto.clipboard_watch", "auto.clipboard_watch.sub", false, card);
-    bindSwitch(watch->toggle(), state, [&state] { return state.isClipboardAutoMonitorEnabled(); },
-               context.actions.setClipboardAutoMonitorEnabled, {&MacAppState::isClipboardAutoMonitorEnabledChanged});
-    card->addRow(watch);
+    addBoundRows(card, state,
+                 {operationSwitchRow("auto.clipboard_watch", "auto.clipboard_watch.sub",
+                                     "isClipboardAutoMonitorEnabled", context.actions.setClipboardAutoMonitorEnabled)});
 
     auto* filters = new QWidget(card);
     filters->setObjectName(QStringLiteral("clipboardFilters"));
@@ -191,14 +150,14 @@ QWidget* clipboardPane(const SettingsPaneContext& context) {
         const QByteArray subtitleKey = QByteArray(filter.titleKey) + ".sub";
         SettingsToggleRow* row = makeKeyedSwitchRow(filter.titleKey, subtitleKey.constData(), true, filters);
         const auto member = filter.member;
-        bindSwitch(
-            row->toggle(), state, [&state, member] { return state.clipboardFilter().*member; },
-            [&state, member](bool on) {
-                ClipboardWatchFilter changed = state.clipboardFilter();
-                changed.*member = on;
-                state.setClipboardFilter(changed);
-            },
-            {&MacAppState::clipboardFilterChanged});
+        const auto read = [&state, member] { return state.clipboardFilter().*member; };
+        bindSwitch(row->toggle(), read, [&state, member](bool on) {
+            ClipboardWatchFilter changed = state.clipboardFilter();
+            changed.*member = on;
+            state.setClipboardFilter(changed);
+        });
+        QObject::connect(&state, &MacAppState::clipboardFilterChanged, row->toggle(),
+                         [toggle = row->toggle(), read] { toggle->setChecked(read()); });
         filtersLayout->addWidget(row);
     }
     card->addRow(filters);
@@ -245,7 +204,7 @@ private:
 };
 
 QWidget* dropShelfPane(const SettingsPaneContext& context) {
-    Pane pane(text("settings.tab.drop_shelf"), text("settings.drop_shelf.sub"));
+    Pane pane(keyText("settings.tab.drop_shelf"), keyText("settings.drop_shelf.sub"));
     SettingsGroupCard* card = pane.addCard();
     QPushButton* test = makeKeyedButton("settings.test_drop_shelf", false);
     QObject::connect(test, &QPushButton::clicked, test, [toggle = context.actions.toggleDropShelf] {
@@ -260,7 +219,7 @@ QWidget* dropShelfPane(const SettingsPaneContext& context) {
     auto* zonesLayout = new QVBoxLayout(zones);
     zonesLayout->setContentsMargins(16, 12, 16, 12);
     zonesLayout->setSpacing(8);
-    zonesLayout->addWidget(makeSettingsLabel(text("settings.preset_zones_title"), 12.5, Weight::semibold,
+    zonesLayout->addWidget(makeSettingsLabel(keyText("settings.preset_zones_title"), 12.5, Weight::semibold,
                                              palette.textPrimary, zones));
     auto* tiles = new QHBoxLayout;
     tiles->setSpacing(8);
@@ -272,7 +231,7 @@ QWidget* dropShelfPane(const SettingsPaneContext& context) {
     const Zone rows[] = {
         {DropPresetZone::fit10MB, "target", QStringLiteral("≤ 10 MB")},
         {DropPresetZone::movToMP4, "arrow.triangle.2.circlepath", QStringLiteral("MOV → MP4")},
-        {DropPresetZone::smartShrink, "sparkles", text("dropzone.smart")},
+        {DropPresetZone::smartShrink, "sparkles", keyText("dropzone.smart")},
         {DropPresetZone::downscale50, "arrow.down.right.and.arrow.up.left", QStringLiteral("50% ↓")},
     };
     for (const Zone& zone : rows) {
@@ -294,17 +253,13 @@ QWidget* dropShelfPane(const SettingsPaneContext& context) {
 
 QWidget* floatingHUDPane(const SettingsPaneContext& context) {
     MacAppState& state = context.state;
-    Pane pane(text("settings.tab.floating_hud"), text("opt.floating_hud.sub"));
-    SettingsGroupCard* card = pane.addCard();
-    SettingsToggleRow* card1 = makeKeyedSwitchRow("opt.floating_hud", "opt.floating_hud.sub", false, card);
-    bindSwitch(card1->toggle(), state, &MacAppState::showFloatingHUD, &MacAppState::setShowFloatingHUD,
-               &MacAppState::showFloatingHUDChanged);
-    card->addRow(card1);
-    addDivider(card);
-    SettingsToggleRow* formatBar = makeKeyedSwitchRow("settings.hud_format_bar", "settings.hud_format_bar.sub", false, card);
-    bindSwitch(formatBar->toggle(), state, &MacAppState::showFormatBarInHUD, &MacAppState::setShowFormatBarInHUD,
-               &MacAppState::showFormatBarInHUDChanged);
-    card->addRow(formatBar);
+    Pane pane(keyText("settings.tab.floating_hud"), keyText("opt.floating_hud.sub"));
+    const QList<SettingsRow*> rows =
+        addBoundRows(pane.addCard(), state,
+                     {switchRow("opt.floating_hud", "opt.floating_hud.sub", "showFloatingHUD"),
+                      switchRow("settings.hud_format_bar", "settings.hud_format_bar.sub", "showFormatBarInHUD")});
+    // Only the format bar's row dims, not the divider above it.
+    SettingsRow* formatBar = rows.last();
     const auto dim = [formatBar, &state] { setUsable(formatBar, formatBarRowEnabled(state)); };
     dim();
     QObject::connect(&state, &MacAppState::showFloatingHUDChanged, formatBar, dim);
@@ -314,7 +269,7 @@ QWidget* floatingHUDPane(const SettingsPaneContext& context) {
 QWidget* aboutPane(const SettingsPaneContext& context) {
     MacAppState& state = context.state;
     const KitPalette& palette = KitPalette::current();
-    Pane pane(text("settings.tab.about"), QStringLiteral("Tamsio for Linux · v1.0.0"));
+    Pane pane(keyText("settings.tab.about"), QStringLiteral("Tamsio for Linux · v1.0.0"));
     SettingsGroupCard* card = pane.addCard();
     QLabel* saved = makeSettingsLabel(QString(), 14, Weight::bold, palette.emerald);
     saved->setFont(kitFont(14, Weight::bold, true));
@@ -338,76 +293,38 @@ QWidget* aboutPane(const SettingsPaneContext& context) {
 }
 
 QWidget* videoPane(const SettingsPaneContext& context) {
-    MacAppState& state = context.state;
-    Pane pane(text("settings.tab.video"), text("settings.video.sub"));
-    SettingsGroupCard* card = pane.addCard();
-    SettingsToggleRow* remux = makeKeyedSwitchRow("settings.video.remux_mov", "settings.video.remux_mov.sub", false, card);
-    bindSwitch(remux->toggle(), state, &MacAppState::preferLosslessMOVRemux, &MacAppState::setPreferLosslessMOVRemux,
-               &MacAppState::preferLosslessMOVRemuxChanged);
-    card->addRow(remux);
-    addDivider(card);
-
-    const auto codecs = videoCodecOptions();
-    auto* codec = new KitSegmented;
-    QStringList titles;
-    for (const auto& option : codecs) titles.append(option.text);
-    codec->setTitles(titles);
-    codec->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    const auto showCodec = [codec, codecs, &state] { codec->setCurrentIndex(optionIndex(codecs, state.videoCodec())); };
-    showCodec();
-    QObject::connect(codec, &KitSegmented::activated, codec, [codecs, &state](int index) {
-        if (index >= 0 && index < codecs.size()) state.setVideoCodec(codecs[index].value);
-    });
-    QObject::connect(&state, &MacAppState::videoCodecChanged, codec, showCodec);
-    card->addRow(makeKeyedRow("opt.codec", "settings.codec.sub", codec, card));
-    addDivider(card);
-    card->addRow(makeKeyedRow("section.archive_quality", "settings.archive_quality.sub",
-                              makeBoundPicker(archiveQualityOptions(), 168, state, &MacAppState::archivePreset,
-                                              &MacAppState::setArchivePreset, &MacAppState::archivePresetChanged),
-                              card));
-    addDivider(card);
-    SettingsToggleRow* fps = makeKeyedSwitchRow("opt.preserve_60fps", "settings.60fps.sub", false, card);
-    bindSwitch(fps->toggle(), state, &MacAppState::preserve60FPS, &MacAppState::setPreserve60FPS,
-               &MacAppState::preserve60FPSChanged);
-    card->addRow(fps);
+    Pane pane(keyText("settings.tab.video"), keyText("settings.video.sub"));
+    addBoundRows(pane.addCard(), context.state,
+                 {switchRow("settings.video.remux_mov", "settings.video.remux_mov.sub", "preferLosslessMOVRemux"),
+                  segmentedRow("opt.codec", "settings.codec.sub", "videoCodec", videoCodecOptions()),
+                  pickerRow("section.archive_quality", "settings.archive_quality.sub", "archivePreset",
+                            archiveQualityOptions(), 168),
+                  switchRow("opt.preserve_60fps", "settings.60fps.sub", "preserve60FPS")});
     return pane.finish();
 }
 
 QWidget* imagesPane(const SettingsPaneContext& context) {
-    MacAppState& state = context.state;
-    Pane pane(text("settings.tab.images"), text("section.image_hint"));
-    SettingsGroupCard* card = pane.addCard();
-    card->addRow(makePickerRow("settings.image_format",
-                               makeBoundPicker(imageFormatOptions(), 168, state, &MacAppState::imageOutputFormat,
-                                               &MacAppState::setImageOutputFormat, &MacAppState::imageOutputFormatChanged),
-                               card));
-    addDivider(card);
-    card->addRow(makePickerRow("settings.image_quality",
-                               makeBoundPicker(imageQualityOptions(), 168, state, &MacAppState::imagePreset,
-                                               &MacAppState::setImagePreset, &MacAppState::imagePresetChanged),
-                               card));
+    Pane pane(keyText("settings.tab.images"), keyText("section.image_hint"));
+    addBoundRows(pane.addCard(), context.state,
+                 {pickerRow("settings.image_format", "settings.image_format.sub", "imageOutputFormat",
+                            imageFormatOptions(), 168),
+                  pickerRow("settings.image_quality", "settings.image_quality.sub", "imagePreset",
+                            imageQualityOptions(), 168)});
     return pane.finish();
 }
 
 QWidget* pdfPane(const SettingsPaneContext& context) {
-    MacAppState& state = context.state;
-    Pane pane(QStringLiteral("PDF"), text("settings.pdf.sub"));
-    SettingsGroupCard* card = pane.addCard();
-    card->addRow(makePickerRow("settings.pdf_preset",
-                               makeBoundPicker(pdfPresetOptions(), 170, state, &MacAppState::pdfPreset,
-                                               &MacAppState::setPdfPreset, &MacAppState::pdfPresetChanged),
-                               card));
+    Pane pane(QStringLiteral("PDF"), keyText("settings.pdf.sub"));
+    addBoundRows(pane.addCard(), context.state,
+                 {pickerRow("settings.pdf_preset", "settings.pdf_preset.sub", "pdfPreset", pdfPresetOptions(), 170)});
     return pane.finish();
 }
 
 QWidget* audioPane(const SettingsPaneContext& context) {
-    MacAppState& state = context.state;
-    Pane pane(text("settings.tab.audio"), text("settings.audio.sub"));
-    SettingsGroupCard* card = pane.addCard();
-    card->addRow(makePickerRow("settings.audio_bitrate",
-                               makeBoundPicker(audioPresetOptions(), 160, state, &MacAppState::audioPreset,
-                                               &MacAppState::setAudioPreset, &MacAppState::audioPresetChanged),
-                               card));
+    Pane pane(keyText("settings.tab.audio"), keyText("settings.audio.sub"));
+    addBoundRows(pane.addCard(), context.state,
+                 {pickerRow("settings.audio_bitrate", "settings.audio_bitrate.sub", "audioPreset", audioPresetOptions(),
+                            160)});
     return pane.finish();
 }
 
