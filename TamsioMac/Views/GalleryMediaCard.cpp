@@ -71,10 +71,10 @@ GalleryMediaCard::Shadow GalleryMediaCard::shadow(qreal devicePixelRatio) {
     // again: an effect on each card would draw the card and blur it anew for every change of any
     // card, a tenth of a second for a full gallery. Along a straight edge the shadow is the same
     // everywhere, so one small card's shadow, its middle stretched, serves every size.
-    const int corner = shadowMargin + static_cast<int>(cornerRadius + shadowBlurRadius + shadowOffset.y());
+    const int corner = shadowMargin + static_cast<int>(cardCornerRadius + shadowBlurRadius + shadowOffset.y());
     const QMargins corners(corner, corner, corner, corner);
     const QRectF area(0, 0, 2 * (corner - shadowMargin) + 2, 2 * (corner - shadowMargin) + 2);
-    const QPainterPath shape = roundedRectPath(area, cornerRadius);
+    const QPainterPath shape = roundedRectPath(area, cardCornerRadius);
     QGraphicsScene scene;
     auto* card = scene.addPath(shape, Qt::NoPen, QBrush(Qt::black));
     auto* effect = new QGraphicsDropShadowEffect;

@@ -301,8 +301,9 @@ TEST(AutomationWatches, FilesFoundInOneTurnAreHandedOnAtItsEndInRunsOfOneSource)
     WatchRecord record;
     record.folders[0] = record.folders[1] = QUrl::fromLocalFile(QStringLiteral("/home/u/In"));
     FakeWatchers watchers(record);
-    FakeClipboard clipboard(record);
-    ScriptedOpenPanel panel;
+    TamsioTest::ClipboardRecord clipboardRecord;
+    TamsioTest::RecordingClipboard clipboard(clipboardRecord);
+    TamsioTest::RecordingOpenPanel panel;
     TamsioTest::RecordingAnalytics analytics;
     auto watches = std::make_unique<AutomationWatches>(watchers, clipboard, panel, analytics);
     QList<QPair<QStringList, bool>> handedOn;
@@ -318,8 +319,8 @@ TEST(AutomationWatches, FilesFoundInOneTurnAreHandedOnAtItsEndInRunsOfOneSource)
 
     record.callbacks[0](found("a.png"), MediaKind::image);
     record.callbacks[1](found("b.mov"), MediaKind::video);
-    record.clipboardCallback(found("c.png"), MediaKind::image);
-    record.clipboardCallback(found("d.pdf"), MediaKind::pdf);
+    clipboardRecord.onDetectedMedia(found("c.png"), MediaKind::image);
+    clipboardRecord.onDetectedMedia(found("d.pdf"), MediaKind::pdf);
     record.callbacks[1](found("e.mp3"), MediaKind::audio);
     EXPECT_TRUE(handedOn.isEmpty()) << "nothing is handed on while the turn goes on";
     QCoreApplication::processEvents();
