@@ -306,7 +306,10 @@ void GalleryGrid::paintEvent(QPaintEvent* event) {
     if (cardShadow_.picture.isNull() || cardShadow_.picture.devicePixelRatio() != ratio)
         cardShadow_ = GalleryMediaCard::shadow(ratio);
     const int reach = GalleryMediaCard::shadowMargin;
-    for (const GalleryMediaCard* card : std::as_const(cards_)) {
+    // In the items' order, so that where two shadows meet they always blend the same.
+    for (const QUuid& id : std::as_const(order_)) {
+        const GalleryMediaCard* card = cards_.value(id);
+        if (!card) continue;
         const QRect shadowArea = card->geometry().adjusted(-reach, -reach, reach, reach);
         if (card->isVisible() && event->rect().intersects(shadowArea))
             qDrawBorderPixmap(&painter, shadowArea, cardShadow_.corners, cardShadow_.picture);
