@@ -1,19 +1,11 @@
 #pragma once
 
 #include "TamsioMac/App/AppPreferences.h"
+#include "TamsioMac/App/EngineRequests.h"
 #include "TamsioMac/Models/AppAppearanceMode.h"
 #include "TamsioMac/Models/ClipboardWatchFilter.h"
-#include "TamsioMac/Models/MacTargetMBQuickPick.h"
 #include "TamsioMac/Models/OutputSaveStrategy.h"
 #include "TamsioMac/Models/SettingsTab.h"
-#include "TamsioMac/Models/UniversalVeskMode.h"
-#include "VideoCore/Audio/AudioCompressionPreset.h"
-#include "VideoCore/Image/ImageCompressionPreset.h"
-#include "VideoCore/Image/ImageOutputFormat.h"
-#include "VideoCore/Models/ArchiveQualityPreset.h"
-#include "VideoCore/Models/VideoCodecChoice.h"
-#include "VideoCore/Models/VideoResolutionCap.h"
-#include "VideoCore/PDF/PDFCompressionPreset.h"
 
 #include <QVariant>
 
@@ -34,21 +26,8 @@ inline constexpr bool isStoredSetting<StoredSetting<T>> = true;
 
 // The user's settings, each said once: its value at launch, and its key when it persists. Every
 // setting not stored starts from its default at each launch. `MacAppState` publishes each one as a
-// property of the same name.
-struct MacAppSettings {
-    UniversalVeskMode universalMode = UniversalVeskMode::smartVesk;
-    bool preferLosslessMOVRemux = false;
-    MacTargetMBQuickPick targetMBPick = MacTargetMBQuickPick::githubDiscord10;
-    double customTargetMB = 10.0;
-    VideoCore::ArchiveQualityPreset archivePreset = VideoCore::ArchiveQualityPreset::balanced;
-    VideoCore::VideoCodecChoice videoCodec = VideoCore::VideoCodecChoice::h264;
-    VideoCore::VideoResolutionCap resolutionCap = VideoCore::VideoResolutionCap::automatic;
-    bool preserve60FPS = true;
-    bool stripGPSOnShare = true;
-    VideoCore::ImageCompressionPreset imagePreset = VideoCore::ImageCompressionPreset::balanced;
-    VideoCore::ImageOutputFormat imageOutputFormat = VideoCore::ImageOutputFormat::smart;
-    VideoCore::PDFCompressionPreset pdfPreset = VideoCore::PDFCompressionPreset::balanced;
-    VideoCore::AudioCompressionPreset audioPreset = VideoCore::AudioCompressionPreset::balanced;
+// property of the same name. Those that shape a job are its RequestSettings.
+struct MacAppSettings : RequestSettings {
     OutputSaveStrategy outputStrategy = OutputSaveStrategy::besideSource;
     AppAppearanceMode appearanceMode = AppAppearanceMode::system;
     SettingsTab selectedSettingsTab = SettingsTab::general;

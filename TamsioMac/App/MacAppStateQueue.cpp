@@ -25,11 +25,7 @@ ProcessingQueue::JobReports MacAppState::queueReports() {
             [this](const QUrl& source) { watchFolder_->lookAgainWhenChanged(source); }};
 }
 
-RequestSettings MacAppState::requestSettings() const {
-    return {universalMode(), targetMBPick(), customTargetMB(), archivePreset(), videoCodec(), resolutionCap(),
-            preserve60FPS(), stripGPSOnShare(), preferLosslessMOVRemux(), imagePreset(), imageOutputFormat(),
-            pdfPreset(), audioPreset()};
-}
+RequestSettings MacAppState::requestSettings() const { return settings_; }
 
 void MacAppState::recordSuccess(const QUuid& id, const JobOutcome& outcome, const PlacedOutput& placed) {
     if (placed.stayedInTemporaryFolder)
