@@ -1,6 +1,7 @@
 // The processing queue on its own: its order, its watched-file retakes, and its end while a job
 // is still out, with the real engine on a thread pool of the test's own.
 #include "AppSupport/FakeServices.h"
+#include "AppSupport/LocalFileUrl.h"
 #include "Fixtures/ScopedEnvironment.h"
 #include "Fixtures/TemporaryFolder.h"
 #include "Fixtures/VideoFixtures.h"
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 using namespace TamsioMac;
 using Case = CompressionTaskItem::Status::Case;
 
-QUrl urlOf(const fs::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
+using TamsioTest::urlOf;
 
 class ProcessingQueueTest : public ::testing::Test {
 protected:
