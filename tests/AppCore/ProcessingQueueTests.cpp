@@ -159,7 +159,13 @@ TEST_F(ProcessingQueueTest, EndingTheQueueStopsItsVideoJobAndWaitsForIt) {
         120'000));
 
     queue.reset();
-    EXPECT_EQ(threads.activeThreadCount(), 0);
+    // The job has ended by now, its partial output removed; only the pool's own bookkeeping of the
+    // thread may lag behind.
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "tmp"))
+        if (entry.is_regular_file()) left.push_back(entry.path());
+    EXPECT_TRUE(left.empty()) << left.front();
+    EXPECT_TRUE(threads.waitForDone(10'000));
     QCoreApplication::processEvents();
     EXPECT_TRUE(succeeded.isEmpty());
     EXPECT_FALSE(fs::exists(root / "long_vesk.mp4"));
