@@ -21,8 +21,8 @@ if [ "${TAMSIO_TEST_PLAIN:-}" = 1 ]; then
   cmake -S "$root" -B "$build" -G Ninja ${TAMSIO_CMAKE_ARGS:-} >/dev/null && cmake --build "$build" || exit 1
 else
   # Its own tree, so that the flags below never reach the optimised build of tools/setup.sh. It is
-  # built beside the sanitized tree, at a lower priority and half the jobs: its few long chains leave
-  # most cores idle on their own, and the sanitized tree's chain through the app is the longer one.
+  # built beside the sanitized tree at a lower priority: its few long chains leave most cores idle on
+  # their own, it takes what the sanitized tree leaves, and every core once that one is done.
   plain=${TAMSIO_X11_BUILD_DIR:-$root/build-x11}
   build=${TAMSIO_SANITIZE_BUILD_DIR:-$root/build-sanitize}
   plainLog=$plain/build.log
@@ -30,7 +30,7 @@ else
   echo "== Build (plain, for the X server tests; its output in $plainLog)"
   (cmake -S "$root" -B "$plain" -G Ninja -DTAMSIO_UNITY=ON -DTAMSIO_BENCH=OFF \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    ${TAMSIO_CMAKE_ARGS:-} && nice -n 10 cmake --build "$plain" --target test_AppX11 -j $(( (jobs + 1) / 2 ))) \
+    ${TAMSIO_CMAKE_ARGS:-} && nice -n 10 cmake --build "$plain" --target test_AppX11) \
     >"$plainLog" 2>&1 &
   plainBuild=$!
   echo "== Build (AddressSanitizer + UndefinedBehaviorSanitizer)"
