@@ -2,6 +2,7 @@
 // (AutomationWatches): their switches' flags and the files they find.
 #include "TamsioMac/App/MacAppState.h"
 
+#include "TamsioMac/App/BackgroundWork.h"
 #include "TamsioMac/App/PreviewRequest.h"
 #include "VideoCore/Platform/System/TemporaryFiles.h"
 
@@ -18,7 +19,7 @@ void MacAppState::runFiveSecondPreview(const CompressionTaskItem& item) {
 
     const VideoCore::CompressionRequest request = fiveSecondPreviewRequest(requestSettings());
     const QPointer<MacAppState> state(this);
-    jobThreads().start([state, item, request, compressor = videoCompressor_] {
+    startBehindTheWindow(jobThreads(), [state, item, request, compressor = videoCompressor_] {
         std::optional<VideoCore::CompressionResult> result;
         QString error;
         try {

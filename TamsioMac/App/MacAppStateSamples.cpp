@@ -2,6 +2,7 @@
 // its fixed name in the app's temporary folder and queued like a dropped file.
 #include "TamsioMac/App/MacAppState.h"
 
+#include "TamsioMac/App/BackgroundWork.h"
 #include "TamsioMac/App/SampleMedia.h"
 #include "TamsioMac/Models/RawValueText.h"
 #include "VideoCore/Platform/System/TemporaryFiles.h"
@@ -72,7 +73,7 @@ void MacAppState::runSampleDemo(MediaKind kind, Make make) {
     setIsGeneratingSample(true);
 
     const QPointer<MacAppState> state(this);
-    jobThreads().start([state, kind, make, folder = VideoCore::temporaryDirectory()] {
+    startBehindTheWindow(jobThreads(), [state, kind, make, folder = VideoCore::temporaryDirectory()] {
         SampleOutcome outcome;
         try {
             outcome = make(folder);

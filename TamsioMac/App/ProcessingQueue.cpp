@@ -1,5 +1,6 @@
 #include "TamsioMac/App/ProcessingQueue.h"
 
+#include "TamsioMac/App/BackgroundWork.h"
 #include "TamsioMac/Models/AppStrings.h"
 #include "TamsioMac/Models/RawValueText.h"
 #include "VideoCore/Audio/AudioCompressionError.h"
@@ -231,7 +232,7 @@ void ProcessingQueue::process(const QUuid& id) {
         };
     auto done = std::make_shared<std::promise<void>>();
     lastJobDone_ = done->get_future();
-    threads_.start([queue, id, run, job, folders, engines = engines_, onProgress, done,
+    startBehindTheWindow(threads_, [queue, id, run, job, folders, engines = engines_, onProgress, done,
                     cancellation = loop_->cancellation] {
         JobResult result{id, run, std::nullopt, {}, nullptr};
         try {
@@ -368,7 +369,7 @@ void ProcessingQueue::clearCompleted() {
 // walking it would stall a frame.
 void ProcessingQueue::releaseMemoryOfClearedItems() {
     thumbnailService_.dropCachedPictures();
-    threads_.start([] { VideoCore::releaseFreeMemory(); });
+    startBehindTheWindow(threads_, [] { VideoCore::releaseFreeMemory(); });
 }
 
 void ProcessingQueue::requeueAll() {

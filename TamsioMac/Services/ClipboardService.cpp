@@ -1,5 +1,6 @@
 #include "TamsioMac/Services/ClipboardService.h"
 
+#include "TamsioMac/App/BackgroundWork.h"
 #include "TamsioMac/App/OutputPlacement.h"
 
 #include "VideoCore/Platform/PlatformError.h"
@@ -105,7 +106,7 @@ void ClipboardService::copyCompressedFile(const QUrl& url, MediaKind kind) {
     // in the meantime (the user's own copy, or a later result) is newer and stays.
     const qint64 askedAt = changeCount_;
     const quint64 copy = ++imageCopies_;
-    workers_.start([this, url, askedAt, copy] {
+    startBehindTheWindow(workers_, [this, url, askedAt, copy] {
         QByteArray png = pngOf(url);
         QMetaObject::invokeMethod(
             this,

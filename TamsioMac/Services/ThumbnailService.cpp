@@ -1,5 +1,6 @@
 #include "TamsioMac/Services/ThumbnailService.h"
 
+#include "TamsioMac/App/BackgroundWork.h"
 #include "VideoCore/Thumbnail/MediaThumbnailer.h"
 
 #include <QCoreApplication>
@@ -79,7 +80,7 @@ void ThumbnailService::thumbnail(const QUrl& url, MediaKind kind, int maxPixelSi
     }
     // The service waits for its workers before it goes, so a worker always has it to hand over
     // to; an answer still queued when it goes is dropped with it.
-    workers_.start([this, receiver, url, kind, maxPixelSize, key, completion = std::move(completion)]() mutable {
+    startBehindTheWindow(workers_, [this, receiver, url, kind, maxPixelSize, key, completion = std::move(completion)]() mutable {
         QImage image = makeThumbnail(url, kind, maxPixelSize);
         QMetaObject::invokeMethod(
             this,
