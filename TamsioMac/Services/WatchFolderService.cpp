@@ -87,6 +87,12 @@ struct FolderWatcher::StabilityCheck {
     int polls = 0;
 };
 
+FolderWatcher::PollGathering::PollGathering(FolderWatcher& watcher) : watcher_(watcher) { ++watcher_.gatherings_; }
+
+FolderWatcher::PollGathering::~PollGathering() {
+    if (--watcher_.gatherings_ == 0) watcher_.scheduleGatheredPolls();
+}
+
 FolderWatcher::FolderWatcher(WatchSlot slot, DelayScheduler& scheduler, QObject* parent)
     : QObject(parent), slot_(slot), scheduler_(scheduler) {
     restoreSavedFolder();
@@ -229,6 +235,7 @@ void FolderWatcher::coverAwaitedFolder() {
 }
 
 void FolderWatcher::lookAgainWhenChanged(const QString& path) {
+    const PollGathering gathering(*this);
     const auto reported = reportedFiles_.find(path);
     if (!isWatching() || reported == reportedFiles_.end()) return;
     struct stat status {};
@@ -243,6 +250,8 @@ void FolderWatcher::lookAgainWhenChanged(const QString& path) {
 void FolderWatcher::stopWatching() {
     foundNames_.clear();
     pendingStabilityChecks_.clear();
+    gatheredPolls_.clear();
+    duePolls_.clear();
     lookAgain_.clear();
     reportedFiles_.clear();
     watchedFolders_.clear();
@@ -263,6 +272,7 @@ void FolderWatcher::stopWatching() {
 
 void FolderWatcher::processPendingEvents() {
     if (fileDescriptor_ < 0) return;
+    const PollGathering gathering(*this);
     QSet<QString> changedFolders;
     QStringList changedFiles;
     bool awaitedAppeared = false;
@@ -324,6 +334,7 @@ void FolderWatcher::scanForNewFiles(const QString& folder, bool onlyScreenCaptur
 }
 
 void FolderWatcher::lookAtFoundNames() {
+    const PollGathering gathering(*this);
     for (int looked = 0; looked < namesLookedAtPerTurn && !foundNames_.empty(); ++looked) {
         const FoundName found = std::move(foundNames_.front());
         foundNames_.pop_front();
@@ -373,9 +384,35 @@ void FolderWatcher::scheduleWhenStable(const QString& path, MediaKind kind) {
 }
 
 void FolderWatcher::schedulePoll(const QString& path, const std::shared_ptr<StabilityCheck>& check) {
-    scheduler_.schedule(pollInterval, this, [this, path, weak = std::weak_ptr<StabilityCheck>(check)] {
-        if (const auto check = weak.lock()) pollStability(path, check);
+    gatheredPolls_.push_back({path, check});
+    if (gatherings_ == 0) scheduleGatheredPolls();
+}
+
+void FolderWatcher::scheduleGatheredPolls() {
+    if (gatheredPolls_.empty()) return;
+    scheduler_.schedule(pollInterval, this, [this, polls = std::exchange(gatheredPolls_, {})] {
+        duePolls_.insert(duePolls_.end(), polls.begin(), polls.end());
+        scheduleDuePolls();
     });
+}
+
+void FolderWatcher::scheduleDuePolls() {
+    if (duePolls_.empty() || duePollsScheduled_) return;
+    duePollsScheduled_ = true;
+    scheduler_.schedule(std::chrono::milliseconds(0), this, [this] {
+        duePollsScheduled_ = false;
+        makeDuePolls();
+    });
+}
+
+void FolderWatcher::makeDuePolls() {
+    const PollGathering gathering(*this);
+    for (int made = 0; made < pollsPerTurn && !duePolls_.empty(); ++made) {
+        const Poll poll = std::move(duePolls_.front());
+        duePolls_.pop_front();
+        if (const auto check = poll.check.lock()) pollStability(poll.path, check);
+    }
+    scheduleDuePolls();
 }
 
 // A file is reported once the same positive size has been read on three polls in a row, whether

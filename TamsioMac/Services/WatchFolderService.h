@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QSocketNotifier;
 struct stat;
@@ -31,9 +32,13 @@ public:
     static constexpr std::chrono::milliseconds pollInterval{650};
     // New names a scan looks at in one turn of the event loop; thousands moved in at once are
     // looked at over the next turns.
-    static constexpr int namesLookedAtPerTurn = 256;
+    static constexpr int namesLookedAtPerTurn = 64;
     // Reads of one unchanged size that make a file stable: the read that first saw it and two more.
     static constexpr int stablePolls = 3;
+    // The polls asked for while one event is handled share one timer: a flood's thousands of
+    // files are polled by a timer per slice, not a timer each. Polls that fall due are then made
+    // this many per turn of the event loop, however many timers fell due at once.
+    static constexpr int pollsPerTurn = 64;
 
     // Restores the slot's saved folder at once.
     FolderWatcher(WatchSlot slot, DelayScheduler& scheduler, QObject* parent = nullptr);
@@ -69,6 +74,22 @@ public:
 
 private:
     struct StabilityCheck;
+    struct Poll {
+        QString path;
+        std::weak_ptr<StabilityCheck> check;
+    };
+    // Held while an event is handled: the polls asked for meanwhile are scheduled together when
+    // the outermost one ends.
+    class PollGathering {
+    public:
+        explicit PollGathering(FolderWatcher& watcher);
+        ~PollGathering();
+        PollGathering(const PollGathering&) = delete;
+        PollGathering& operator=(const PollGathering&) = delete;
+
+    private:
+        FolderWatcher& watcher_;
+    };
     // What a file was when it was reported: a later look tells whether it has changed since.
     struct ReportedFile {
         MediaKind kind;
@@ -84,6 +105,9 @@ private:
     void reportNameNotUTF8(const QString& folder, const char* rawName, MediaKind kind);
     void scheduleWhenStable(const QString& path, MediaKind kind);
     void schedulePoll(const QString& path, const std::shared_ptr<StabilityCheck>& check);
+    void scheduleGatheredPolls();
+    void scheduleDuePolls();
+    void makeDuePolls();
     void pollStability(const QString& path, const std::shared_ptr<StabilityCheck>& check);
     int statInCoveredFolder(const QString& path, struct stat& status) const;
     bool stillAtItsPath(const QString& folder) const;
@@ -104,6 +128,11 @@ private:
     std::deque<FoundName> foundNames_;
     bool foundNamesDue_ = false;
     std::map<QString, std::shared_ptr<StabilityCheck>> pendingStabilityChecks_;
+    std::vector<Poll> gatheredPolls_;
+    int gatherings_ = 0;
+    // Polls whose time has come, in the order they fell due.
+    std::deque<Poll> duePolls_;
+    bool duePollsScheduled_ = false;
     FolderWatching::NewMedia onNewMedia_;
     std::optional<QUrl> folderURL_;
     // The folders the running watch covers, by inotify watch descriptor, and its pattern flag.

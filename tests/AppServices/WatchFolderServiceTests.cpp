@@ -250,14 +250,16 @@ TEST_F(FolderWatcherTest, OnlyNewMediaOfTheWatchersKindsIsReported) {
     }
 }
 
-// Thousands of files moved in at once are looked at a slice per turn of the event loop, so that
-// the window is never held for the whole flood; every one of them is still reported.
+// Thousands of files moved in at once are looked at a slice per turn of the event loop, and each
+// slice is polled by one timer, so that the window is never held for the whole flood; every one of
+// them is still reported.
 TEST_F(FolderWatcherTest, AFloodIsLookedAtASlicePerTurnAndEveryFileIsReported) {
     constexpr std::size_t slice = FolderWatcher::namesLookedAtPerTurn;
     const struct {
         std::size_t files;
-        std::size_t pendingAfterTheFirstTurn; // stability polls, and one turn for the rest if any
-    } cases[] = {{slice - 1, slice - 1}, {slice, slice}, {slice + 1, slice + 1}, {2 * slice + 10, slice + 1}};
+        std::size_t lookedAtInTheFirstTurn;
+        std::size_t timersAfterTheFirstTurn; // the slice's polls, and one turn for the rest if any
+    } cases[] = {{slice - 1, slice - 1, 1}, {slice, slice, 1}, {slice + 1, slice, 2}, {2 * slice + 10, slice, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.files) + " files");
         folder = root / ("Flood" + std::to_string(c.files));
@@ -266,7 +268,8 @@ TEST_F(FolderWatcherTest, AFloodIsLookedAtASlicePerTurnAndEveryFileIsReported) {
         auto watcher = watch();
         for (std::size_t i = 0; i < c.files; ++i) writeFile(folder / ("shot" + std::to_string(i) + ".png"), "png");
         watcher->processPendingEvents();
-        EXPECT_EQ(clock.pending(), c.pendingAfterTheFirstTurn);
+        EXPECT_EQ(watcher->pendingCount(), c.lookedAtInTheFirstTurn);
+        EXPECT_EQ(clock.pending(), c.timersAfterTheFirstTurn);
         pass(*watcher, 3s);
         EXPECT_EQ(reports.size(), c.files);
         watcher->stopWatching();
