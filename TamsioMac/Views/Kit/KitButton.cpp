@@ -55,7 +55,10 @@ KitButton::KitButton(QWidget* parent) : QAbstractButton(parent) {
 KitButton::KitButton(const KitFace& face, QWidget* parent) : KitButton(parent) { setFace(face); }
 
 void KitButton::setFace(const KitFace& face) {
+    // Views set their faces again on every change of what they show; most faces stay the same.
+    if (face == face_ && sizeHint_.isValid()) return;
     face_ = face;
+    sizeHint_ = QSize();
     setText(face.text);
     updateAccessibleName();
     updateGeometry();
@@ -75,7 +78,10 @@ void KitButton::setContentOpacity(double opacity) {
     update();
 }
 
-QSize KitButton::sizeHint() const { return roundedUp(face_.sizeHint()); }
+QSize KitButton::sizeHint() const {
+    if (!sizeHint_.isValid()) sizeHint_ = roundedUp(face_.sizeHint());
+    return sizeHint_;
+}
 
 QSize KitButton::minimumSizeHint() const { return sizeHint(); }
 
@@ -118,7 +124,9 @@ KitPill::KitPill(QWidget* parent) : QWidget(parent) { setSizePolicy(QSizePolicy:
 KitPill::KitPill(const KitFace& face, QWidget* parent) : KitPill(parent) { setFace(face); }
 
 void KitPill::setFace(const KitFace& face) {
+    if (face == face_ && sizeHint_.isValid()) return;
     face_ = face;
+    sizeHint_ = QSize();
     setAccessibleName(face.text);
     updateGeometry();
     update();
@@ -130,7 +138,10 @@ void KitPill::setShrinkable(bool shrinkable) {
     updateGeometry();
 }
 
-QSize KitPill::sizeHint() const { return roundedUp(face_.sizeHint()); }
+QSize KitPill::sizeHint() const {
+    if (!sizeHint_.isValid()) sizeHint_ = roundedUp(face_.sizeHint());
+    return sizeHint_;
+}
 
 QSize KitPill::minimumSizeHint() const { return shrinkable_ ? QSize(0, sizeHint().height()) : sizeHint(); }
 

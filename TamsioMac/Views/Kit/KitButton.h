@@ -43,6 +43,8 @@ private:
     void updateAccessibleName();
 
     KitFace face_;
+    // The face's size, measured once per face: layouts ask for it many times a pass.
+    mutable QSize sizeHint_;
     QString help_;
     double opacity_ = 1.0;
     bool keyboardFocus_ = false;
@@ -69,6 +71,7 @@ protected:
 
 private:
     KitFace face_;
+    mutable QSize sizeHint_; // as the button's
     bool shrinkable_ = false;
 };
 

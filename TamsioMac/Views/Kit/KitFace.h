@@ -43,6 +43,8 @@ struct KitFace {
     static KitFace label(const QString& text, const QFont& font, const QColor& colour);
     static KitFace glyph(const QString& symbol, double size, const QColor& colour);
 
+    bool operator==(const KitFace&) const = default;
+
     QSizeF sizeHint() const;
     void paint(QPainter& painter, const QRectF& rect, const QWidget* widget) const;
     QPainterPath shapePath(const QRectF& rect) const;
