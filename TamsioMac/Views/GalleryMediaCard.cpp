@@ -1,10 +1,12 @@
 #include "TamsioMac/Views/GalleryMediaCard.h"
 
+#include "TamsioMac/App/BackgroundWork.h"
 #include "TamsioMac/Views/Kit/KitControls.h"
 #include "TamsioMac/Views/Kit/KitIcons.h"
 #include "TamsioMac/Views/Kit/KitPalette.h"
 
 #include <QApplication>
+#include <QCache>
 #include <QDrag>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsItem>
@@ -13,7 +15,10 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace TamsioMac {
 
@@ -62,6 +67,48 @@ void retire(QList<KitButton*>& buttons, QLayout* layout) {
         button->deleteLater();
     }
     buttons.clear();
+}
+
+// The shade over a card's picture: darker at the top for the chips, darkest at the bottom for the
+// texts.
+void paintShade(QPainter& painter, const QRectF& area) {
+    QLinearGradient shade(area.topLeft(), area.bottomLeft());
+    shade.setColorAt(0, black(0.32));
+    shade.setColorAt(1.0 / 3, black(0.05));
+    shade.setColorAt(2.0 / 3, black(0.68));
+    shade.setColorAt(1, black(0.92));
+    painter.fillRect(area, shade);
+}
+
+// Pictures that every card of one size shares: made once on the GUI thread, drawn at once after.
+// Resizing the window goes through many sizes; only the last few are kept.
+QCache<QString, QPixmap>& sharedPictures() {
+    static QCache<QString, QPixmap> pictures(24);
+    return pictures;
+}
+
+QPixmap sharedPicture(const QString& key, QSize size, qreal ratio, const std::function<void(QPainter&)>& paint) {
+    if (const QPixmap* kept = sharedPictures().object(key)) return *kept;
+    auto* made = new QPixmap(size * ratio);
+    made->setDevicePixelRatio(ratio);
+    made->fill(Qt::transparent);
+    {
+        QPainter painter(made);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paint(painter);
+    }
+    const QPixmap picture = *made;
+    sharedPictures().insert(key, made);
+    return picture;
+}
+
+QString keyOf(const char* what, QSize size, qreal ratio, const QColor& colour) {
+    return QStringLiteral("%1 %2x%3@%4 %5")
+        .arg(QLatin1String(what))
+        .arg(size.width())
+        .arg(size.height())
+        .arg(ratio)
+        .arg(colour.rgba(), 0, 16);
 }
 
 } // namespace
@@ -177,13 +224,14 @@ GalleryMediaCard::GalleryMediaCard(const WorkspaceActions& actions, QWidget* par
 
 void GalleryMediaCard::setItem(const CompressionTaskItem& item, const QImage& thumbnail,
                                const QString& temporaryDirectory) {
-    const bool samePicture = thumbnail.cacheKey() == thumbnail_.cacheKey();
-    if (item == item_ && samePicture && !model_.fileName.isNull()) return;
-    item_ = item;
-    if (!samePicture) {
+    if (thumbnail.cacheKey() != thumbnail_.cacheKey()) {
         thumbnail_ = thumbnail;
-        scaledThumbnail_ = {};
+        update();
     }
+    // The texts and controls come from the item alone: a picture that arrives leaves them be.
+    if (item == item_ && built_) return;
+    built_ = true;
+    item_ = item;
     model_ = GalleryCardModel::of(item, temporaryDirectory);
     rebuild();
 }
@@ -291,8 +339,58 @@ void GalleryMediaCard::placeOverlay() {
 
 void GalleryMediaCard::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    scaledThumbnail_ = {};
     placeOverlay();
+}
+
+QImage GalleryMediaCard::face(const QImage& thumbnail, QSize pixelSize, qreal devicePixelRatio) {
+    QImage image(pixelSize, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    image.fill(Qt::transparent);
+    const QImage filled = thumbnail.scaled(pixelSize, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QRectF area(QPointF(0, 0), QSizeF(pixelSize) / devicePixelRatio);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(roundedRectPath(area, cardCornerRadius));
+    const QPoint centred((filled.width() - pixelSize.width()) / 2, (filled.height() - pixelSize.height()) / 2);
+    painter.drawImage(area, filled, QRect(centred, pixelSize));
+    paintShade(painter, area);
+    return image;
+}
+
+QThreadPool& GalleryMediaCard::facePainters() {
+    static QThreadPool pool;
+    static const bool prepared = [] {
+        pool.setMaxThreadCount(2);
+        qAddPostRoutine([] { pool.waitForDone(); });
+        return true;
+    }();
+    Q_UNUSED(prepared);
+    return pool;
+}
+
+const QImage* GalleryMediaCard::currentFace(qreal devicePixelRatio) {
+    const FaceKey wanted{thumbnail_.cacheKey(), (QSizeF(size()) * devicePixelRatio).toSize()};
+    if (!face_.isNull() && faceKey_ == wanted) return &face_;
+    if (faceDue_ != wanted) {
+        faceDue_ = wanted;
+        const QPointer<GalleryMediaCard> card(this);
+        startBehindTheWindow(facePainters(), [card, wanted, thumbnail = thumbnail_, devicePixelRatio] {
+            QImage made = face(thumbnail, wanted.pixels, devicePixelRatio);
+            QMetaObject::invokeMethod(
+                qApp,
+                [card, wanted, made = std::move(made)]() mutable {
+                    // A card gone, or changed again since it asked, has no use for this face.
+                    if (!card || card->faceDue_ != wanted) return;
+                    card->face_ = std::move(made);
+                    card->faceKey_ = wanted;
+                    card->faceDue_.reset();
+                    card->update();
+                },
+                Qt::QueuedConnection);
+        });
+    }
+    // The face of another size stands in, stretched, for the frames a resize takes.
+    return face_.isNull() || faceKey_.thumbnail != wanted.thumbnail ? nullptr : &face_;
 }
 
 void GalleryMediaCard::paintEvent(QPaintEvent*) {
@@ -300,40 +398,38 @@ void GalleryMediaCard::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = rect();
-    const QPainterPath shape = roundedRectPath(area, cardCornerRadius);
-    painter.setClipPath(shape);
+    const qreal ratio = devicePixelRatioF();
 
-    if (!thumbnail_.isNull()) {
-        const qreal dpr = devicePixelRatioF();
-        if (scaledThumbnail_.isNull()) {
-            const QSize target = (area.size() * dpr).toSize();
-            const QImage filled = thumbnail_.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            const QRect crop((filled.width() - target.width()) / 2, (filled.height() - target.height()) / 2,
-                             target.width(), target.height());
-            scaledThumbnail_ = QPixmap::fromImage(filled.copy(crop));
-            scaledThumbnail_.setDevicePixelRatio(dpr);
-        }
-        painter.drawPixmap(area.topLeft(), scaledThumbnail_);
+    if (const QImage* picture = thumbnail_.isNull() ? nullptr : currentFace(ratio)) {
+        painter.drawImage(area, *picture);
     } else {
-        painter.fillRect(area, black(0.82));
-        const QPixmap symbol = kitSymbol(GalleryCardModel::symbolOf(item_.mediaKind),
-                                         withOpacity(palette.emeraldBright, 0.45), 32, devicePixelRatioF());
-        painter.drawPixmap(QPointF(area.center().x() - 16, area.center().y() - 16), symbol);
+        // Until its picture is there, a card shows its kind.
+        const QString symbol = GalleryCardModel::symbolOf(item_.mediaKind);
+        const QColor tone = withOpacity(palette.emeraldBright, 0.45);
+        painter.drawPixmap(
+            area.topLeft(),
+            sharedPicture(keyOf("placeholder", size(), ratio, tone) + symbol, size(), ratio, [&](QPainter& shared) {
+                shared.fillPath(roundedRectPath(area, cardCornerRadius), black(0.82));
+                shared.drawPixmap(QPointF(area.center().x() - 16, area.center().y() - 16),
+                                  kitSymbol(symbol, tone, 32, ratio));
+                shared.setClipPath(roundedRectPath(area, cardCornerRadius));
+                paintShade(shared, area);
+            }));
     }
 
-    QLinearGradient shade(area.topLeft(), area.bottomLeft());
-    shade.setColorAt(0, black(0.32));
-    shade.setColorAt(1.0 / 3, black(0.05));
-    shade.setColorAt(2.0 / 3, black(0.68));
-    shade.setColorAt(1, black(0.92));
-    painter.fillRect(area, shade);
-    painter.fillRect(panel_->geometry(), black(0.35));
+    // The panel's shade, cut to the card's rounded corners below it.
+    painter.save();
+    painter.setClipRect(panel_->geometry());
+    painter.fillPath(roundedRectPath(area, cardCornerRadius), black(0.35));
+    painter.restore();
 
-    painter.setClipping(false);
-    if (hovering_)
-        strokeRoundedRectInside(painter, area, cardCornerRadius, withOpacity(palette.emerald, 0.9), 1.6);
-    else
-        strokeRoundedRectInside(painter, area, cardCornerRadius, palette.border, 0.8);
+    const QColor edge = hovering_ ? withOpacity(palette.emerald, 0.9) : palette.border;
+    const double edgeWidth = hovering_ ? 1.6 : 0.8;
+    painter.drawPixmap(area.topLeft(),
+                       sharedPicture(keyOf("edge", size(), ratio, edge) + QString::number(edgeWidth), size(), ratio,
+                                     [&](QPainter& shared) {
+                                         strokeRoundedRectInside(shared, area, cardCornerRadius, edge, edgeWidth);
+                                     }));
 }
 
 void GalleryMediaCard::setHovering(bool hovering) {

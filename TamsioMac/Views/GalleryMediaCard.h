@@ -6,7 +6,10 @@
 #include <QImage>
 #include <QMargins>
 #include <QPixmap>
+#include <QThreadPool>
 #include <QWidget>
+
+#include <optional>
 
 class QHBoxLayout;
 
@@ -40,6 +43,12 @@ public:
     };
     static Shadow shadow(qreal devicePixelRatio);
 
+    // The card's picture at `pixelSize`: `thumbnail` scaled to fill the card's shape, cut to it,
+    // under the shade that keeps the texts readable. Scaling a photo takes longer than a frame, so
+    // it is made on `facePainters`, never while painting. Any thread.
+    static QImage face(const QImage& thumbnail, QSize pixelSize, qreal devicePixelRatio);
+    static QThreadPool& facePainters();
+
     explicit GalleryMediaCard(const WorkspaceActions& actions, QWidget* parent = nullptr);
 
     void setItem(const CompressionTaskItem& item, const QImage& thumbnail, const QString& temporaryDirectory);
@@ -56,6 +65,16 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
+    // What a face was made from: the thumbnail and the card's size in device pixels.
+    struct FaceKey {
+        qint64 thumbnail = 0;
+        QSize pixels;
+        bool operator==(const FaceKey&) const = default;
+    };
+
+    // The face for the card as it is now, asked for if it is not made yet; until it comes, the one
+    // made before (for another size) or none.
+    const QImage* currentFace(qreal devicePixelRatio);
     void rebuild();
     void rebuildChips();
     void rebuildButtons();
@@ -65,8 +84,11 @@ private:
     const WorkspaceActions& actions_;
     CompressionTaskItem item_;
     GalleryCardModel model_;
+    bool built_ = false; // made from an item at least once
     QImage thumbnail_;
-    QPixmap scaledThumbnail_;
+    QImage face_;
+    FaceKey faceKey_;
+    std::optional<FaceKey> faceDue_;
     bool hovering_ = false;
     QPoint pressPosition_;
     bool pressed_ = false;

@@ -257,21 +257,25 @@ void GalleryGrid::refresh() {
     const QString temporaryDirectory = appTemporaryDirectory();
     QHash<QUuid, GalleryMediaCard*> kept;
     order_.clear();
-    int made = 0;
-    bool unmade = false;
     for (const CompressionTaskItem& item : state_.items()) {
         order_.append(item.id);
         GalleryMediaCard* card = cards_.take(item.id);
         if (!card) {
-            // A batch of new items gets its cards over a few turns of the event loop: the forty of
-            // a large drop, made at once, would hold the window for several frames.
-            if (made == cardsMadePerTurn) {
-                unmade = true;
-                continue;
-            }
-            ++made;
+            // New items get their cards over a few turns of the event loop, however many changes
+            // come in one turn: the forty of a large drop, made at once, would hold the window for
+            // several frames.
+            if (cardsMadeThisTurn_ == cardsMadePerTurn) continue;
+            ++cardsMadeThisTurn_;
             card = new GalleryMediaCard(actions_, this);
             card->show();
+            if (!nextTurnDue_) {
+                nextTurnDue_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    nextTurnDue_ = false;
+                    cardsMadeThisTurn_ = 0;
+                    refresh();
+                });
+            }
         }
         card->setItem(item, state_.thumbnails().value(item.id), temporaryDirectory);
         kept.insert(item.id, card);
@@ -279,15 +283,13 @@ void GalleryGrid::refresh() {
     for (const GalleryMediaCard* gone : std::as_const(cards_)) repaintAround(gone->geometry());
     qDeleteAll(cards_);
     cards_ = std::move(kept);
-    updateGeometry();
-    place();
-    if (unmade && !moreCardsDue_) {
-        moreCardsDue_ = true;
-        QTimer::singleShot(0, this, [this] {
-            moreCardsDue_ = false;
-            refresh();
-        });
+    // The grid's height follows the number of items alone: the window is laid out again only when
+    // that changes, not for every picture or progress step.
+    if (order_.size() != laidOutItems_) {
+        laidOutItems_ = order_.size();
+        updateGeometry();
     }
+    place();
 }
 
 int GalleryGrid::heightForWidth(int width) const {

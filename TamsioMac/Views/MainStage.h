@@ -68,12 +68,12 @@ private:
 };
 
 // The cards, in adaptive columns that share the width. A change of the items updates the cards
-// whose items changed and keeps the others; new items get their cards at most
-// `cardsMadePerTurn` at a time, the rest in the next turns of the event loop.
+// whose items changed and keeps the others; new items get at most `cardsMadePerTurn` cards in a
+// turn of the event loop, the rest in the next turns.
 class GalleryGrid final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int cardsMadePerTurn = 8;
+    static constexpr int cardsMadePerTurn = 3;
 
     GalleryGrid(MacAppState& state, const WorkspaceActions& actions, QWidget* parent = nullptr);
 
@@ -100,7 +100,10 @@ private:
     const WorkspaceActions& actions_;
     QHash<QUuid, GalleryMediaCard*> cards_;
     QList<QUuid> order_;
-    bool moreCardsDue_ = false;
+    // Cards made since the event loop last turned, and whether the next turn is awaited.
+    int cardsMadeThisTurn_ = 0;
+    bool nextTurnDue_ = false;
+    qsizetype laidOutItems_ = -1;
     // The cards' shadow, made again only when the screen's pixel ratio changes.
     GalleryMediaCard::Shadow cardShadow_;
 };

@@ -187,6 +187,7 @@ TEST_F(GalleryCard, NewItemsGetTheirCardsAFewPerTurnAndTheShownCardsStay) {
     GalleryGrid* gallery = view->stage()->gallery();
     const QList<GalleryMediaCard*> shownCards = gallery->cards();
     ASSERT_EQ(shownCards.size(), 3);
+    QCoreApplication::processEvents();
 
     QList<CompressionTaskItem> items;
     for (int i = 0; i < 37; ++i) items.append(videoItem(Status::queued()));
@@ -195,7 +196,7 @@ TEST_F(GalleryCard, NewItemsGetTheirCardsAFewPerTurnAndTheShownCardsStay) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(gallery->card(shownItems[i].id), shownCards[i]) << "kept, not made again";
     qsizetype made = gallery->cards().size();
     EXPECT_EQ(made, 3 + GalleryGrid::cardsMadePerTurn);
-    for (int turn = 0; turn < 10 && made < items.size(); ++turn) {
+    for (qsizetype turn = 0; turn < items.size() && made < items.size(); ++turn) {
         QCoreApplication::processEvents();
         const qsizetype now = gallery->cards().size();
         EXPECT_LE(now - made, GalleryGrid::cardsMadePerTurn);
