@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QThread>
 #include <QTimer>
 
 #include <malloc.h>
@@ -26,14 +27,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -83,6 +88,47 @@ qint64 threadCPUNanoseconds() {
     return static_cast<qint64>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
+// What the GUI thread did between two ticks of the probe below: each event it delivered (not those
+// sent from within another), by its receiver's class and the event's type, and how long it took.
+struct Delivery {
+    QString receiver;
+    int type;
+    qint64 nanoseconds;
+};
+
+class TimedApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (depth_ > 0 || QThread::currentThread() != thread()) {
+            ++depth_;
+            const bool handled = QApplication::notify(receiver, event);
+            --depth_;
+            return handled;
+        }
+        const QString name = QString::fromLatin1(receiver->metaObject()->className()) + QLatin1Char(' ') +
+                             receiver->objectName();
+        const int type = event->type();
+        QElapsedTimer clock;
+        clock.start();
+        ++depth_;
+        const bool handled = QApplication::notify(receiver, event);
+        --depth_;
+        deliveries_.push_back({name, type, clock.nsecsElapsed()});
+        return handled;
+    }
+
+    // The deliveries since the last call.
+    std::vector<Delivery> take() { return std::exchange(deliveries_, {}); }
+
+    static TimedApplication* instance() { return dynamic_cast<TimedApplication*>(QCoreApplication::instance()); }
+
+private:
+    thread_local static inline int depth_ = 0;
+    std::vector<Delivery> deliveries_;
+};
+
 // The longest gap between ticks of a 1 ms timer on the GUI thread: in wall time, and in the GUI
 // thread's own CPU time, which leaves out the waits for a core on a busy machine.
 class StallProbe {
@@ -92,6 +138,9 @@ public:
         QObject::connect(&ticker_, &QTimer::timeout, [this] {
             const qint64 now = clock_.nsecsElapsed();
             const qint64 cpu = threadCPUNanoseconds();
+            std::vector<Delivery> deliveries;
+            if (auto* application = TimedApplication::instance()) deliveries = application->take();
+            if (now - last_ > longest_) longestDeliveries_ = std::move(deliveries);
             longest_ = std::max(longest_, now - last_);
             longestBusy_ = std::max(longestBusy_, cpu - lastCPU_);
             last_ = now;
@@ -108,7 +157,23 @@ public:
         std::snprintf(text, sizeof text, "longest stall %.1f ms (%.2f frames of 16 ms), of it busy %.1f ms -> %s",
                       longestMs(), longestMs() / frameMs, longestBusyMs(),
                       longestMs() <= frameMs ? "within a frame" : "OVER");
-        return text;
+        std::string said = text;
+        // What filled the longest stall: its deliveries by receiver and type, the costliest first.
+        std::map<std::pair<QString, int>, std::pair<qint64, int>> byKind;
+        for (const Delivery& delivery : longestDeliveries_) {
+            auto& [nanoseconds, count] = byKind[{delivery.receiver, delivery.type}];
+            nanoseconds += delivery.nanoseconds;
+            ++count;
+        }
+        std::vector<std::pair<std::pair<QString, int>, std::pair<qint64, int>>> kinds(byKind.begin(), byKind.end());
+        std::sort(kinds.begin(), kinds.end(), [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
+        for (std::size_t i = 0; i < std::min<std::size_t>(6, kinds.size()); ++i) {
+            std::snprintf(text, sizeof text, "\n  %.1f ms in %d events of type %d to %s",
+                          kinds[i].second.first / 1e6, kinds[i].second.second, kinds[i].first.second,
+                          qPrintable(kinds[i].first.first));
+            said += text;
+        }
+        return said;
     }
 
 private:
@@ -118,6 +183,7 @@ private:
     qint64 lastCPU_ = 0;
     qint64 longest_ = 0;
     qint64 longestBusy_ = 0;
+    std::vector<Delivery> longestDeliveries_;
 };
 
 // Runs the event loop until `done` holds or `limitSeconds` have passed.
@@ -257,7 +323,7 @@ void runInChild(int argc, char** argv, const std::function<void()>& work) {
     std::fflush(stdout);
     const pid_t child = fork();
     if (child == 0) {
-        QApplication application(argc, argv);
+        TimedApplication application(argc, argv);
         work();
         std::fflush(stdout);
         std::_Exit(0);
