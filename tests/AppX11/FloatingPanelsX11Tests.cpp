@@ -328,10 +328,13 @@ TEST(PopoverOnX11, AFileDraggedFromAnotherProgramOntoTheDropCardIsCompressed) {
     };
 
     // The tray icon: the small window of that name the tray holds, which only the whole tree shows.
+    // The tray moves an icon it has just taken in: its place is read until it holds still inside
+    // the tray, where a click reaches it.
     const QRegularExpression iconLine(
         QStringLiteral("\"Tamsio\": \\(\"tamsio\" \"Tamsio\"\\)\\s+(\\d+)x(\\d+)\\+\\S+\\s+\\+(-?\\d+)\\+(-?\\d+)"));
-    QRect icon;
-    waitUntil([&] {
+    const QRect trayArea = screenRect(viewableWindowNamed(QStringLiteral("panel")));
+    const auto iconPlace = [&] {
+        QRect icon;
         const QString tree = run(QStringLiteral("xwininfo"), {"-root", "-tree"});
         for (auto match = iconLine.globalMatch(tree); match.hasNext();) {
             const auto found = match.next();
@@ -339,9 +342,18 @@ TEST(PopoverOnX11, AFileDraggedFromAnotherProgramOntoTheDropCardIsCompressed) {
                               found.captured(2).toInt());
             if (place.width() > 1 && place.width() <= 32 && place.height() <= 32) icon = place;
         }
-        return !icon.isEmpty();
+        return icon;
+    };
+    QRect icon;
+    waitUntil([&] {
+        const QRect now = iconPlace();
+        const bool still = !now.isEmpty() && now == icon && trayArea.contains(now);
+        icon = now;
+        if (!still) QThread::msleep(200);
+        return still;
     });
     ASSERT_FALSE(icon.isEmpty()) << "no tray icon";
+    ASSERT_TRUE(trayArea.contains(icon)) << "the icon is not in the tray";
     xdotool({"mousemove", "--sync", QString::number(icon.center().x()), QString::number(icon.center().y()), "click",
              "1"});
     const auto popover = [] { return viewableWindowNamed(QStringLiteral("Tamsio popover")); };
