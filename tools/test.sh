@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that every include follows the layers, builds the whole tree under
 # AddressSanitizer and UndefinedBehaviorSanitizer and, beside it, a plain build of what the X server
-# tests need; runs the X server tests on the plain one (each test program gets an Xvfb of its own)
-# and every other test on the sanitized one. Both trees are unity builds at -O1 with line tables:
-# they are built to run the tests once, so compile time is what counts. Prints ctest's summaries;
-# any failure or sanitizer report fails the run.
+# tests need; runs the X server tests on the plain one (each test program gets an Xvfb of its own),
+# then every other test on the sanitized one, a test per GoogleTest suite. Both trees are unity
+# builds at -O1 with line tables: they are built to run the tests once, so compile time is what
+# counts. Prints ctest's summaries; any failure or sanitizer report fails the run.
 #   TAMSIO_TEST_PLAIN=1  runs the same tests on the plain build of tools/setup.sh instead.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -23,41 +23,27 @@ if [ "${TAMSIO_TEST_PLAIN:-}" = 1 ]; then
 else
   # Its own tree, so that the flags below never reach the optimised build of tools/setup.sh. It is
   # built beside the sanitized tree at a lower priority: its few long chains leave most cores idle on
-  # their own, it takes what the sanitized tree leaves, and every core once that one is done. Its
-  # tests run as soon as it is built, beside whatever the sanitized tree is doing by then; they are
-  # made to bear a loaded machine, as a user's is.
+  # their own, it takes what the sanitized tree leaves, and every core once that one is done.
   plain=${TAMSIO_X11_BUILD_DIR:-$root/build-x11}
   build=${TAMSIO_SANITIZE_BUILD_DIR:-$root/build-sanitize}
+  plainLog=$plain/build.log
   mkdir -p "$plain"
-  plainBuildLog=$plain/build.log
-  plainTestLog=$plain/tests.log
-  echo "== Build (plain, for the X server tests; its output in $plainBuildLog)"
-  (
-    cmake -S "$root" -B "$plain" -G Ninja -DTAMSIO_UNITY=ON -DTAMSIO_BENCH=OFF \
-      -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-      ${TAMSIO_CMAKE_ARGS:-} >"$plainBuildLog" 2>&1 &&
-      nice -n 10 cmake --build "$plain" --target test_AppX11 >>"$plainBuildLog" 2>&1 || exit 2
-    cd "$plain" && ctest --output-on-failure -j "$jobs" -L x11 >"$plainTestLog" 2>&1
-  ) &
-  plainJob=$!
+  echo "== Build (plain, for the X server tests; its output in $plainLog)"
+  (cmake -S "$root" -B "$plain" -G Ninja -DTAMSIO_UNITY=ON -DTAMSIO_BENCH=OFF \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    ${TAMSIO_CMAKE_ARGS:-} && nice -n 10 cmake --build "$plain" --target test_AppX11) \
+    >"$plainLog" 2>&1 &
+  plainBuild=$!
   echo "== Build (AddressSanitizer + UndefinedBehaviorSanitizer)"
-  cmake -S "$root" -B "$build" -G Ninja -DTAMSIO_SANITIZE=ON -DTAMSIO_BENCH=OFF -DTAMSIO_UNITY=ON ${TAMSIO_CMAKE_ARGS:-} >/dev/null &&
+  cmake -S "$root" -B "$build" -G Ninja -DTAMSIO_SANITIZE=ON -DTAMSIO_BENCH=OFF -DTAMSIO_UNITY=ON \
+    -DTAMSIO_CTEST_PER_SUITE=ON ${TAMSIO_CMAKE_ARGS:-} >/dev/null &&
     cmake --build "$build"
   sanitizedBuilt=$?
+  wait "$plainBuild" || { tail -n 60 "$plainLog"; exit 1; }
+  [ "$sanitizedBuilt" = 0 ] || exit 1
 
-  # Prints the X server tests' results once they are in; 1 if the plain build or a test failed.
-  x11Results() {
-    wait "$plainJob"
-    case $? in
-    0) echo "== X server tests (plain build)"; cat "$plainTestLog" ;;
-    2) echo "== Build (plain) failed"; tail -n 60 "$plainBuildLog"; return 1 ;;
-    *) echo "== X server tests (plain build)"; cat "$plainTestLog"; return 1 ;;
-    esac
-  }
-  if [ "$sanitizedBuilt" != 0 ]; then
-    x11Results
-    exit 1
-  fi
+  echo "== X server tests (plain build)"
+  (cd "$plain" && ctest --output-on-failure -j "$jobs" -L x11) || status=1
 
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
   export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
@@ -66,5 +52,4 @@ fi
 
 echo "== Tests"
 (cd "$build" && ctest --output-on-failure -j "$jobs" ${TAMSIO_CTEST_ARGS:-}) || status=1
-if [ "${TAMSIO_TEST_PLAIN:-}" != 1 ]; then x11Results || status=1; fi
 exit $status
