@@ -4,6 +4,7 @@
 #include "VideoCore/Platform/FFmpeg/Read/VideoFrameThumbnail.h"
 #include "VideoCore/Platform/PDF/PDFDocument.h"
 #include "VideoCore/Platform/PDF/PDFPageThumbnail.h"
+#include "VideoCore/Platform/PDF/PDFRenderProcess.h"
 #include "VideoCore/Platform/PlatformError.h"
 #include "VideoCore/Platform/Vips/VipsImageSource.h"
 #include "VideoCore/Platform/Vips/VipsRGBAPixels.h"
@@ -48,6 +49,7 @@ std::optional<RGBAImage> MediaThumbnailer::makeImageThumbnail(const std::filesys
 std::optional<RGBAImage> MediaThumbnailer::makePDFThumbnail(const std::filesystem::path& url, int maxPixelSize) {
     if (maxPixelSize < 1) return std::nullopt;
     return thumbnailOrNothing([&]() -> std::optional<RGBAImage> {
+        const InProcessPDFDrawing drawing;
         auto document = PDFDocument::open(url);
         auto firstPage = document->page(0);
         if (!firstPage) return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <mutex>
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -82,7 +83,14 @@ std::size_t bitmapBytes(int width, int height) {
     ::_exit(0);
 }
 
+std::shared_timed_mutex& drawingInProcess() {
+    static std::shared_timed_mutex drawings;
+    return drawings;
+}
+
 } // namespace
+
+InProcessPDFDrawing::InProcessPDFDrawing() : held_(drawingInProcess()) {}
 
 PDFRenderProcess::PDFRenderProcess(const PDFDocument& document, int maxSide)
     : pixelBytes_(bitmapBytes(maxSide, maxSide)) {
@@ -98,11 +106,14 @@ PDFRenderProcess::PDFRenderProcess(const PDFDocument& document, int maxSide)
         throw error;
     }
     pid_t parent = ::getpid();
+    std::unique_lock quiet(drawingInProcess(), std::defer_lock);
+    [[maybe_unused]] const bool drawingsDone = quiet.try_lock_for(InProcessPDFDrawing::forkWaitLimit);
     pid_t pid = ::fork();
     if (pid == 0) {
         ::close(sockets[0]);
         serveRequests(document, pixels_, pixelBytes_, sockets[1], parent);
     }
+    if (quiet.owns_lock()) quiet.unlock();
     ::close(sockets[1]);
     if (pid < 0) {
         PlatformError error = errnoError("Could not start the PDF drawing process", errno);

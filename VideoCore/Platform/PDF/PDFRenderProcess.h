@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <optional>
+#include <shared_mutex>
 
 namespace VideoCore {
 
@@ -21,6 +22,8 @@ class PDFDocument;
 // The child runs only poppler, cairo and the C library, in a copy of this process as it was at
 // the fork. A library lock that another thread of this process held at that instant stays held
 // in the copy; should the child need it, the page runs out of time instead of hanging the job.
+// Our own drawing in this process (a PDF's thumbnail while its job starts) is kept from that:
+// it holds InProcessPDFDrawing, and the child is forked once no such drawing is under way.
 class PDFRenderProcess {
 public:
     enum class Outcome { drawn, failed, outOfTime };
@@ -48,6 +51,18 @@ private:
     int pid_ = -1;
     int channel_ = -1;
     std::optional<PDFBitmap> bitmap_;
+};
+
+// Held while this process draws PDF pages itself, with poppler and cairo taking their locks: a
+// render process is not forked meanwhile (unless a drawing outlasts `forkWaitLimit`, as a page
+// that never ends would).
+class InProcessPDFDrawing {
+public:
+    static constexpr std::chrono::seconds forkWaitLimit{10};
+    InProcessPDFDrawing();
+
+private:
+    std::shared_lock<std::shared_timed_mutex> held_;
 };
 
 } // namespace VideoCore
