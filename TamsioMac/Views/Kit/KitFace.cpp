@@ -3,10 +3,12 @@
 #include "TamsioMac/Views/Kit/KitIcons.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QWidget>
 
 #include <cmath>
+#include <utility>
 
 namespace TamsioMac {
 
@@ -21,6 +23,20 @@ QFont drawnFont(const KitFace& face) {
     QFont font = face.font;
     font.setStrikeOut(face.strikeOut);
     return font;
+}
+
+// The width of `text` in `font`, shaped once per run: the same chip labels, formats and button
+// texts come back on every card, and a card's first layout would shape each of them again.
+// GUI thread only.
+double textWidth(const QFont& font, const QString& text) {
+    static QHash<std::pair<QFont, QString>, double> widths;
+    const std::pair<QFont, QString> key(font, text);
+    if (const auto found = widths.constFind(key); found != widths.constEnd()) return *found;
+    // File names and sizes differ from file to file: the cache starts again rather than grow.
+    if (widths.size() >= 4096) widths.clear();
+    const double width = std::ceil(QFontMetricsF(font).horizontalAdvance(text));
+    widths.insert(key, width);
+    return width;
 }
 
 } // namespace
@@ -45,12 +61,11 @@ KitFace KitFace::glyph(const QString& symbol, double size, const QColor& colour)
 
 QSizeF KitFace::sizeHint() const {
     if (!fixedSize.isEmpty()) return fixedSize;
-    const QFontMetricsF metrics(font);
     const double icon = symbolPixels(*this);
-    const double textWidth = text.isEmpty() ? 0 : std::ceil(metrics.horizontalAdvance(text));
-    const double gap = (icon > 0 && textWidth > 0) ? spacing : 0;
-    const double height = std::max(icon, text.isEmpty() ? 0.0 : std::ceil(metrics.height()));
-    return {icon + gap + textWidth + padding.left() + padding.right(), height + padding.top() + padding.bottom()};
+    const double width = text.isEmpty() ? 0 : textWidth(font, text);
+    const double gap = (icon > 0 && width > 0) ? spacing : 0;
+    const double height = std::max(icon, text.isEmpty() ? 0.0 : std::ceil(QFontMetricsF(font).height()));
+    return {icon + gap + width + padding.left() + padding.right(), height + padding.top() + padding.bottom()};
 }
 
 QPainterPath KitFace::shapePath(const QRectF& rect) const {
