@@ -9,9 +9,10 @@ namespace TamsioMac {
 
 namespace {
 
-// Far enough below the GUI thread that it wins a core at once when it wakes, near enough that
-// the work still has its share beside other programs.
-constexpr int backgroundNiceness = 10;
+// The lowest priority: a job brings dozens of encoder and image-library threads, and only at this
+// distance does the GUI thread still win a core at once when it wakes among them. On an idle
+// machine the work loses nothing by it.
+constexpr int backgroundNiceness = 19;
 
 } // namespace
 

@@ -6,7 +6,7 @@
 
 namespace TamsioMac {
 
-// Lowers the calling thread's priority below the GUI thread's, once per thread. The threads it
+// Lowers the calling thread's priority to the lowest (niceness 19), once per thread. The threads it
 // starts later (an encoder's, the image library's) keep the lower priority.
 void yieldToTheWindow();
 

@@ -16,7 +16,7 @@ int nicenessOfThisThread() { return ::getpriority(PRIO_PROCESS, static_cast<id_t
 
 TEST(BackgroundWork, RunsBelowTheWindowWithTheThreadsItStartsAndLeavesTheCallerAsItWas) {
     const int callerBefore = nicenessOfThisThread();
-    ASSERT_LT(callerBefore, 10) << "the tests run at a niceness that leaves nothing to lower";
+    ASSERT_LT(callerBefore, 19) << "the tests run at a niceness that leaves nothing to lower";
     QThreadPool pool;
     std::promise<std::pair<int, int>> seen;
     TamsioMac::startBehindTheWindow(pool, [&] {
@@ -25,8 +25,8 @@ TEST(BackgroundWork, RunsBelowTheWindowWithTheThreadsItStartsAndLeavesTheCallerA
         seen.set_value({nicenessOfThisThread(), started});
     });
     const auto [work, startedByWork] = seen.get_future().get();
-    EXPECT_EQ(work, 10);
-    EXPECT_EQ(startedByWork, 10);
+    EXPECT_EQ(work, 19);
+    EXPECT_EQ(startedByWork, 19);
     EXPECT_EQ(nicenessOfThisThread(), callerBefore);
     pool.waitForDone();
 }
