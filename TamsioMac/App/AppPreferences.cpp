@@ -1,10 +1,75 @@
 #include "TamsioMac/App/AppPreferences.h"
 
+#include <QThreadPool>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
 namespace TamsioMac {
 
-std::unique_ptr<QSettings> openPreferences() {
+namespace {
+
+std::unique_ptr<QSettings> preferencesFile() {
     return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tamsio"),
                                        QStringLiteral("Tamsio"));
+}
+
+// The values stored in the background and not yet on disk, written by one thread.
+class BackgroundPreferences {
+public:
+    static BackgroundPreferences& shared() {
+        // At exit, the pool's end waits for a write still running.
+        static BackgroundPreferences writer;
+        return writer;
+    }
+
+    void store(const QString& key, const QVariant& value) {
+        const std::lock_guard lock(mutex_);
+        pending_.insert_or_assign(key, value);
+        if (writing_) return;
+        writing_ = true;
+        thread_.start([this] { writePending(); });
+    }
+
+    void wait() {
+        std::unique_lock lock(mutex_);
+        written_.wait(lock, [this] { return !writing_; });
+    }
+
+private:
+    BackgroundPreferences() { thread_.setMaxThreadCount(1); }
+
+    void writePending() {
+        for (;;) {
+            std::map<QString, QVariant> values;
+            {
+                const std::lock_guard lock(mutex_);
+                if (pending_.empty()) {
+                    writing_ = false;
+                    written_.notify_all();
+                    return;
+                }
+                values = std::exchange(pending_, {});
+            }
+            const auto preferences = preferencesFile();
+            for (const auto& [key, value] : values) preferences->setValue(key, value);
+            preferences->sync();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable written_;
+    std::map<QString, QVariant> pending_;
+    bool writing_ = false;
+    QThreadPool thread_;
+};
+
+} // namespace
+
+std::unique_ptr<QSettings> openPreferences() {
+    waitForStoredPreferences();
+    return preferencesFile();
 }
 
 void storePreference(const char* key, const QVariant& value) {
@@ -12,5 +77,11 @@ void storePreference(const char* key, const QVariant& value) {
     preferences->setValue(QLatin1String(key), value);
     preferences->sync();
 }
+
+void storePreferenceInBackground(const char* key, const QVariant& value) {
+    BackgroundPreferences::shared().store(QLatin1String(key), value);
+}
+
+void waitForStoredPreferences() { BackgroundPreferences::shared().wait(); }
 
 } // namespace TamsioMac

@@ -25,7 +25,8 @@ MacAppState::MacAppState(MacAppServices services, QObject* parent)
     services_.analytics->track(QStringLiteral("app_launched"));
 }
 
-MacAppState::~MacAppState() = default;
+// A quit loses no statistic still being written.
+MacAppState::~MacAppState() { waitForStoredPreferences(); }
 
 void MacAppState::setUniversalMode(UniversalVeskMode value) {
     if (assign(settings_.universalMode, value, &MacAppState::universalModeChanged))
@@ -81,6 +82,6 @@ void MacAppState::loadStats() {
     if (const auto decoded = decodeCumulativeStats(stored.toByteArray())) setStats(*decoded);
 }
 
-void MacAppState::saveStats() { storePreference(PreferenceKey::cumulativeStats, encodeJSON(stats_)); }
+void MacAppState::saveStats() { storePreferenceInBackground(PreferenceKey::cumulativeStats, encodeJSON(stats_)); }
 
 } // namespace TamsioMac

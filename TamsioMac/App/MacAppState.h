@@ -157,7 +157,8 @@ public:
 
     // Flips `isPinnedOnTop` and raises the visible standard windows above others, or lowers them.
     void togglePinOnTop();
-    // Stores `stats` in the preferences; the completion of an item calls it after counting.
+    // Stores `stats` in the preferences, on a thread of its own (a write waits for the disk); the
+    // completion of an item calls it after counting.
     void saveStats();
 
     // Intake (MacAppStateIntake.cpp). The open panel, for files and for a folder; a choice is

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSignalSpy>
+
+#include <atomic>
+#include <thread>
 
 using namespace TamsioMac;
 using TamsioTest::FakeServices;
@@ -17,6 +23,7 @@ protected:
 
     std::unique_ptr<MacAppState> makeState() { return std::make_unique<MacAppState>(fakes_.services()); }
     QSettings& preferences() {
+        waitForStoredPreferences();
         preferences_->sync();
         return *preferences_;
     }
@@ -97,6 +104,31 @@ TEST_F(MacAppStateTest, UnreadableStatisticsStartAtZeroAndAreLeftUntilTheNextSav
     state->saveStats();
     EXPECT_EQ(decodeCumulativeStats(preferences().value(PreferenceKey::cumulativeStats).toByteArray()),
               (CumulativeStats{1, 500, 0, 1, 0, 0}));
+}
+
+// A write of the preferences waits for the disk, and for any other writer of the file: counting a
+// finished item never makes the window wait for it, and the last count is what is stored.
+TEST_F(MacAppStateTest, StatisticsAreStoredWithoutWaitingForTheFile) {
+    const auto state = makeState();
+    const QString file = preferences().fileName();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    QLockFile otherWriter(file + QStringLiteral(".lock"));
+    ASSERT_TRUE(otherWriter.tryLock(0));
+    std::atomic<bool> released = false;
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        released = true;
+        otherWriter.unlock();
+    });
+    for (std::int64_t files = 1; files <= 3; ++files) {
+        state->setStats(CumulativeStats{files, files * 100, files, 0, 0, 0});
+        state->saveStats();
+    }
+    EXPECT_FALSE(released) << "saving waited for the file's lock";
+    releaser.join();
+
+    EXPECT_EQ(decodeCumulativeStats(preferences().value(PreferenceKey::cumulativeStats).toByteArray()),
+              (CumulativeStats{3, 300, 3, 0, 0, 0}));
 }
 
 TEST_F(MacAppStateTest, ModeSwitchedOnlyOnAChange) {

@@ -8,6 +8,7 @@
 #include "Fixtures/ScopedUmask.h"
 #include "Fixtures/TemporaryFolder.h"
 #include "Fixtures/VideoFixtures.h"
+#include "TamsioMac/App/AppPreferences.h"
 #include "TamsioMac/App/MacAppState.h"
 #include "TamsioMac/App/OutputPlacement.h"
 #include "TamsioMac/App/PathContainment.h"
@@ -216,6 +217,8 @@ TEST_F(RoadOfFile, FilesOfAllFourKindsComeOutBesideTheirSourcesCountedCopiedAndA
     EXPECT_EQ(stats.totalPDFsProcessed, 1);
     EXPECT_EQ(stats.totalAudiosProcessed, 1);
     EXPECT_EQ(stats.totalBytesSaved, state->sessionSavedBytes());
+    TamsioMac::waitForStoredPreferences();
+    preferences->sync();
     EXPECT_EQ(decodeCumulativeStats(preferences->value(QStringLiteral("tamsio.mac.cumulativeStats")).toByteArray()), stats)
         << "stored at once";
 
