@@ -274,6 +274,9 @@ void FolderWatcher::processPendingEvents() {
     if (fileDescriptor_ < 0) return;
     const PollGathering gathering(*this);
     QSet<QString> changedFolders;
+    // The names the kernel told of, by folder: a flood of thousands is taken in from the events
+    // alone, where listing the folder again for each batch would cost its whole size each time.
+    std::vector<std::pair<QString, QByteArray>> appearedNames;
     QStringList changedFiles;
     bool awaitedAppeared = false;
     alignas(inotify_event) char buffer[16 * 1024];
@@ -302,12 +305,14 @@ void FolderWatcher::processPendingEvents() {
                 sameFolder(path, awaitedFolder_))
                 awaitedAppeared = true;
             if (covered == watchedFolders_.end()) continue;
-            if (event->mask & entryEvents) changedFolders.insert(folder);
+            if (event->mask & (IN_CREATE | IN_MOVED_TO)) appearedNames.emplace_back(folder, QByteArray(event->name));
             if (event->mask & contentEvents) changedFiles.append(path);
         }
     }
     if (awaitedAppeared) coverAwaitedFolder();
     for (const QString& folder : changedFolders) scanForNewFiles(folder, onlyScreenCapturePatterns_);
+    for (const auto& [folder, rawName] : appearedNames) noteName(folder, rawName.constData(), onlyScreenCapturePatterns_);
+    if (!appearedNames.empty()) lookAtFoundNames();
     for (const QString& path : changedFiles) {
         const auto reported = reportedFiles_.find(path);
         if (reported != reportedFiles_.end() && lookAgain_.remove(path)) scheduleWhenStable(path, reported->second.kind);
@@ -324,13 +329,17 @@ QSet<QString> FolderWatcher::snapshotPaths(const QString& folder, int descriptor
 void FolderWatcher::scanForNewFiles(const QString& folder, bool onlyScreenCapturePatterns) {
     const auto covered = folderDescriptors_.find(folder);
     if (covered == folderDescriptors_.end()) return;
-    forEachVisibleName(covered->second, [&](int, const char* rawName) {
-        const QString path = folder + QLatin1Char('/') + QFile::decodeName(rawName);
-        if (knownFiles_.contains(path)) return;
-        knownFiles_.insert(path);
-        foundNames_.push_back({folder, QByteArray(rawName), onlyScreenCapturePatterns});
-    });
+    forEachVisibleName(covered->second,
+                       [&](int, const char* rawName) { noteName(folder, rawName, onlyScreenCapturePatterns); });
     lookAtFoundNames();
+}
+
+void FolderWatcher::noteName(const QString& folder, const char* rawName, bool onlyScreenCapturePatterns) {
+    if (rawName[0] == '.') return;
+    const QString path = folder + QLatin1Char('/') + QFile::decodeName(rawName);
+    if (knownFiles_.contains(path)) return;
+    knownFiles_.insert(path);
+    foundNames_.push_back({folder, QByteArray(rawName), onlyScreenCapturePatterns});
 }
 
 void FolderWatcher::lookAtFoundNames() {

@@ -101,6 +101,8 @@ private:
     void coverScreenRecordings(const QString& mainFolder);
     void coverAwaitedFolder();
     void scanForNewFiles(const QString& folder, bool onlyScreenCapturePatterns);
+    // Queues a visible name of `folder` not seen before, to be looked at in a later turn.
+    void noteName(const QString& folder, const char* rawName, bool onlyScreenCapturePatterns);
     void lookAtFoundNames();
     void reportNameNotUTF8(const QString& folder, const char* rawName, MediaKind kind);
     void scheduleWhenStable(const QString& path, MediaKind kind);
