@@ -105,11 +105,17 @@ QIcon iconFor(const SymbolSource& source) {
     return QIcon(bundledPath(QLatin1String(source.symbol)));
 }
 
-QPixmap tinted(const QIcon& icon, const QColor& colour, int devicePixels) {
+QPixmap drawn(const QIcon& icon, int devicePixels) {
     QPixmap pixmap(devicePixels, devicePixels);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     icon.paint(&painter, QRect(0, 0, devicePixels, devicePixels));
+    return pixmap;
+}
+
+QPixmap tinted(const QPixmap& shape, const QColor& colour) {
+    QPixmap pixmap = shape.copy();
+    QPainter painter(&pixmap);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(pixmap.rect(), colour);
     return pixmap;
@@ -127,11 +133,17 @@ QPixmap kitSymbol(const QString& symbol, const QColor& colour, int pixelSize, do
     const SymbolSource* source = findSource(symbol);
     if (!source || pixelSize < 1) return {};
     const int devicePixels = static_cast<int>(std::lround(pixelSize * devicePixelRatio));
-    const QString key = symbol + u'|' + QString::number(colour.rgba(), 16) + u'|' + QString::number(devicePixels);
+    const QString shapeKey = symbol + u'|' + QString::number(devicePixels);
+    const QString key = shapeKey + u'|' + QString::number(colour.rgba(), 16);
     static QHash<QString, QPixmap> cache;
     auto found = cache.constFind(key);
     if (found != cache.constEnd()) return *found;
-    QPixmap pixmap = tinted(iconFor(*source), colour, devicePixels);
+    // Drawing the icon is the costly part: its shape is drawn once per size, and each colour is
+    // only a fill through it.
+    static QHash<QString, QPixmap> shapes;
+    auto shape = shapes.constFind(shapeKey);
+    if (shape == shapes.constEnd()) shape = shapes.insert(shapeKey, drawn(iconFor(*source), devicePixels));
+    QPixmap pixmap = tinted(*shape, colour);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     cache.insert(key, pixmap);
     return pixmap;
