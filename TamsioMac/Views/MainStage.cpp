@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -235,6 +236,54 @@ void EmptyDropCanvas::paintEvent(QPaintEvent*) {
 
 // ---- Gallery
 
+namespace {
+
+// After start, the window shows before the cards are rehearsed.
+constexpr std::chrono::milliseconds rehearsalDelay{250};
+
+// Draws `widget` into a picture that is thrown away: what it loads on its first drawing (fonts,
+// symbols, shared pictures) is then ready for its first showing.
+void drawUnseen(QWidget& widget) {
+    const qreal ratio = widget.devicePixelRatioF();
+    QImage canvas(widget.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
+    widget.render(&canvas);
+}
+
+// A card of each kind of file in each state that draws differently: running with its ring,
+// finished with its sizes, chips and buttons, and a failure's message.
+QList<CompressionTaskItem> rehearsalItems() {
+    QList<CompressionTaskItem> items;
+    const QString folder = QDir::tempPath();
+    const struct {
+        MediaKind kind;
+        const char* name;
+        const char* output;
+    } kinds[] = {{MediaKind::image, "photo.jpg", "photo_vesk.jpg"},
+                 {MediaKind::video, "recording.mov", "recording_vesk.mp4"},
+                 {MediaKind::pdf, "document.pdf", "document_vesk.pdf"},
+                 {MediaKind::audio, "voice.wav", "voice_vesk.m4a"}};
+    for (const auto& [kind, name, output] : kinds) {
+        CompressionTaskItem running;
+        running.mediaKind = kind;
+        running.fileName = QString::fromLatin1(name);
+        running.sourceURL = QUrl::fromLocalFile(folder + QLatin1Char('/') + running.fileName);
+        running.originalSizeBytes = 12'345'678;
+        running.status = CompressionTaskItem::Status::running(0.5);
+        CompressionTaskItem finished = running;
+        finished.status = CompressionTaskItem::Status::completed();
+        finished.outputURL = QUrl::fromLocalFile(folder + QLatin1Char('/') + QLatin1String(output));
+        finished.compressedSizeBytes = 3'456'789;
+        items << running << finished;
+    }
+    CompressionTaskItem failed = items.first();
+    failed.status = CompressionTaskItem::Status::failed(QStringLiteral("failure.unreadable"));
+    items << failed;
+    return items;
+}
+
+} // namespace
+
 GalleryGrid::GalleryGrid(MacAppState& state, const WorkspaceActions& actions, QWidget* parent)
     : QWidget(parent), state_(state), actions_(actions) {
     setObjectName(QStringLiteral("galleryGrid"));
@@ -244,6 +293,25 @@ GalleryGrid::GalleryGrid(MacAppState& state, const WorkspaceActions& actions, QW
     connect(&state_, &MacAppState::itemsChanged, this, &GalleryGrid::refresh);
     connect(&state_, &MacAppState::thumbnailsChanged, this, &GalleryGrid::refresh);
     refresh();
+}
+
+void GalleryGrid::rehearseCard(qsizetype sample) {
+    const QList<CompressionTaskItem> samples = rehearsalItems();
+    // Each sample at the width of the cards with the gallery's scroll bar and without it.
+    if (sample >= 2 * samples.size()) return;
+    const qreal ratio = devicePixelRatioF();
+    if (cardShadow_.picture.isNull() || cardShadow_.picture.devicePixelRatio() != ratio)
+        cardShadow_ = GalleryMediaCard::shadow(ratio);
+    {
+        GalleryMediaCard card(actions_);
+        card.setAttribute(Qt::WA_DontShowOnScreen);
+        card.setItem(samples[sample / 2], QImage(), appTemporaryDirectory());
+        const int scrollBar = sample % 2 == 0 ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const auto columns = WorkspacePresentation::galleryColumns(width() - scrollBar - 2 * sidePadding);
+        card.resize(QSizeF(columns.width, GalleryMediaCard::cardHeight).toSize());
+        drawUnseen(card);
+    }
+    QTimer::singleShot(0, this, [this, sample] { rehearseCard(sample + 1); });
 }
 
 QList<GalleryMediaCard*> GalleryGrid::cards() const {
@@ -446,6 +514,17 @@ MainStage::MainStage(MacAppState& state, const WorkspaceActions& actions, QWidge
     connect(&state_, &MacAppState::bannerNoticeChanged, this, &MainStage::refresh);
     connect(&state_, &MacAppState::itemsChanged, this, &MainStage::refresh);
     refresh();
+    // The queue page and sample cards drawn once, unseen, while the window is idle after start:
+    // the first showing of the gallery then finds its fonts, symbols and pictures ready.
+    QTimer::singleShot(rehearsalDelay, this, [this] {
+        if (!queuePage_->isVisible()) {
+            // A hidden page keeps the size it was made with; the cards are rehearsed at the size
+            // the page will show them.
+            queuePage_->resize(pages_->size());
+            drawUnseen(*queuePage_);
+        }
+        gallery_->rehearseCard(0);
+    });
 }
 
 void MainStage::refresh() {

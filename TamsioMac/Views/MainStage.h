@@ -82,6 +82,11 @@ public:
     // The cards made so far, in the items' order.
     QList<GalleryMediaCard*> cards() const;
 
+    // Draws the sample card `sample`, unseen, then the next one a turn later, until all are drawn.
+    // Run once while the window is idle after start, so that the first cards a drop brings find
+    // their fonts, symbols and shadow ready instead of loading them all within one frame.
+    void rehearseCard(qsizetype sample);
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
