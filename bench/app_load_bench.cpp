@@ -146,6 +146,8 @@ public:
             last_ = now;
             lastCPU_ = cpu;
         });
+        // What came before the probe is no part of any stall it measures.
+        if (auto* application = TimedApplication::instance()) application->take();
         clock_.start();
         lastCPU_ = threadCPUNanoseconds();
         ticker_.start();
@@ -167,6 +169,11 @@ public:
         }
         std::vector<std::pair<std::pair<QString, int>, std::pair<qint64, int>>> kinds(byKind.begin(), byKind.end());
         std::sort(kinds.begin(), kinds.end(), [](const auto& a, const auto& b) { return a.second.first > b.second.first; });
+        qint64 delivered = 0;
+        for (const Delivery& delivery : longestDeliveries_) delivered += delivery.nanoseconds;
+        std::snprintf(text, sizeof text, "\n  %.1f ms outside any event (work called directly, or no core)",
+                      static_cast<double>(longest_ - delivered) / 1e6);
+        said += text;
         for (std::size_t i = 0; i < std::min<std::size_t>(6, kinds.size()); ++i) {
             std::snprintf(text, sizeof text, "\n  %.1f ms in %d events of type %d to %s",
                           kinds[i].second.first / 1e6, kinds[i].second.second, kinds[i].first.second,
