@@ -67,10 +67,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<QSettings> openPreferences() {
-    waitForStoredPreferences();
-    return preferencesFile();
-}
+std::unique_ptr<QSettings> openPreferences() { return preferencesFile(); }
 
 void storePreference(const char* key, const QVariant& value) {
     const auto preferences = openPreferences();

@@ -7,8 +7,8 @@
 namespace TamsioMac {
 
 // The app's stored preferences: ~/.config/Tamsio/Tamsio.conf (organisation and application
-// "Tamsio"). Writers sync at once, so a quit at any moment loses nothing. Every value stored
-// before, in the background included, can be read from what this returns.
+// "Tamsio"). Writers sync at once, so a quit at any moment loses nothing. Opening never waits for
+// a write in the background: a reader of a value stored that way waits for it first.
 std::unique_ptr<QSettings> openPreferences();
 // Writes `value` under `key` and syncs at once.
 void storePreference(const char* key, const QVariant& value);

@@ -77,6 +77,7 @@ void MacAppState::togglePinOnTop() {
 
 // Missing or unreadable statistics leave the counters as they are, and the stored bytes alone.
 void MacAppState::loadStats() {
+    waitForStoredPreferences();
     const QVariant stored = openPreferences()->value(PreferenceKey::cumulativeStats);
     if (!stored.isValid()) return;
     if (const auto decoded = decodeCumulativeStats(stored.toByteArray())) setStats(*decoded);

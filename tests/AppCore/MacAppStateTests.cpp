@@ -107,7 +107,8 @@ TEST_F(MacAppStateTest, UnreadableStatisticsStartAtZeroAndAreLeftUntilTheNextSav
 }
 
 // A write of the preferences waits for the disk, and for any other writer of the file: counting a
-// finished item never makes the window wait for it, and the last count is what is stored.
+// finished item never makes the window wait for it, nor does reading the preferences meanwhile,
+// and the last count is what is stored.
 TEST_F(MacAppStateTest, StatisticsAreStoredWithoutWaitingForTheFile) {
     const auto state = makeState();
     const QString file = preferences().fileName();
@@ -125,6 +126,9 @@ TEST_F(MacAppStateTest, StatisticsAreStoredWithoutWaitingForTheFile) {
         state->saveStats();
     }
     EXPECT_FALSE(released) << "saving waited for the file's lock";
+    // Reading another value, as every analytics event does, never waits for that write either.
+    EXPECT_FALSE(openPreferences()->value(PreferenceKey::quitOnCloseMain, false).toBool());
+    EXPECT_FALSE(released) << "reading waited for the statistics being written";
     releaser.join();
 
     EXPECT_EQ(decodeCumulativeStats(preferences().value(PreferenceKey::cumulativeStats).toByteArray()),

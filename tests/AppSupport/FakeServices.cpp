@@ -41,6 +41,8 @@ TamsioMac::MacAppServices FakeServices::services() {
 }
 
 std::unique_ptr<QSettings> clearedPreferences() {
+    // No write of an earlier test lands after the clear.
+    TamsioMac::waitForStoredPreferences();
     auto preferences = TamsioMac::openPreferences();
     preferences->clear();
     preferences->sync();
