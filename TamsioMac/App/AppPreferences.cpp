@@ -37,6 +37,21 @@ public:
         written_.wait(lock, [this] { return !writing_; });
     }
 
+    QVariant read(const QString& key) {
+        {
+            const std::lock_guard lock(mutex_);
+            // The file is the writer's while it syncs: opening it here would wait for the disk.
+            if (writing_) {
+                const auto known = lastRead_.find(key);
+                if (known != lastRead_.end()) return known->second;
+            }
+        }
+        QVariant value = preferencesFile()->value(key);
+        const std::lock_guard lock(mutex_);
+        lastRead_.insert_or_assign(key, value);
+        return value;
+    }
+
 private:
     BackgroundPreferences() { thread_.setMaxThreadCount(1); }
 
@@ -62,6 +77,8 @@ private:
     std::condition_variable written_;
     std::map<QString, QVariant> pending_;
     bool writing_ = false;
+    // What `read` last found under each key.
+    std::map<QString, QVariant> lastRead_;
     QThreadPool thread_;
 };
 
@@ -80,5 +97,7 @@ void storePreferenceInBackground(const char* key, const QVariant& value) {
 }
 
 void waitForStoredPreferences() { BackgroundPreferences::shared().wait(); }
+
+QVariant readPreference(const char* key) { return BackgroundPreferences::shared().read(QLatin1String(key)); }
 
 } // namespace TamsioMac

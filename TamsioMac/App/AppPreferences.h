@@ -7,8 +7,8 @@
 namespace TamsioMac {
 
 // The app's stored preferences: ~/.config/Tamsio/Tamsio.conf (organisation and application
-// "Tamsio"). Writers sync at once, so a quit at any moment loses nothing. Opening never waits for
-// a write in the background: a reader of a value stored that way waits for it first.
+// "Tamsio"). Writers sync at once, so a quit at any moment loses nothing. A reader of a value
+// stored in the background waits for it first (waitForStoredPreferences).
 std::unique_ptr<QSettings> openPreferences();
 // Writes `value` under `key` and syncs at once.
 void storePreference(const char* key, const QVariant& value);
@@ -18,6 +18,10 @@ void storePreference(const char* key, const QVariant& value);
 void storePreferenceInBackground(const char* key, const QVariant& value);
 // Returns once every value stored in the background is on disk.
 void waitForStoredPreferences();
+// The value under `key`, for readers on the GUI thread that read it again and again. Every
+// preferences object of the process waits while a value stored in the background is being
+// synced to disk; meanwhile this gives the value it read last time, if there was one.
+QVariant readPreference(const char* key);
 
 namespace PreferenceKey {
 inline constexpr char quitOnCloseMain[] = "tamsio.mac.quitOnCloseMain";

@@ -36,7 +36,8 @@ QStringList& configurationFileOverride()
 
 std::optional<QString> preference(const char* key)
 {
-    const QString value = openPreferences()->value(key).toString().trimmed();
+    // Read for every analytics event: never waiting while the statistics are being written.
+    const QString value = readPreference(key).toString().trimmed();
     if (value.isEmpty())
         return std::nullopt;
     return value;

@@ -111,6 +111,7 @@ TEST_F(MacAppStateTest, UnreadableStatisticsStartAtZeroAndAreLeftUntilTheNextSav
 // and the last count is what is stored.
 TEST_F(MacAppStateTest, StatisticsAreStoredWithoutWaitingForTheFile) {
     const auto state = makeState();
+    EXPECT_FALSE(readPreference(PreferenceKey::quitOnCloseMain).isValid());
     const QString file = preferences().fileName();
     ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
     QLockFile otherWriter(file + QStringLiteral(".lock"));
@@ -126,8 +127,8 @@ TEST_F(MacAppStateTest, StatisticsAreStoredWithoutWaitingForTheFile) {
         state->saveStats();
     }
     EXPECT_FALSE(released) << "saving waited for the file's lock";
-    // Reading another value, as every analytics event does, never waits for that write either.
-    EXPECT_FALSE(openPreferences()->value(PreferenceKey::quitOnCloseMain, false).toBool());
+    // Reading a value read before, as every analytics event does, never waits for that write either.
+    EXPECT_FALSE(readPreference(PreferenceKey::quitOnCloseMain).isValid());
     EXPECT_FALSE(released) << "reading waited for the statistics being written";
     releaser.join();
 
