@@ -73,7 +73,7 @@ private:
 class GalleryGrid final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int cardsMadePerTurn = 3;
+    static constexpr int cardsMadePerTurn = 1;
 
     GalleryGrid(MacAppState& state, const WorkspaceActions& actions, QWidget* parent = nullptr);
 

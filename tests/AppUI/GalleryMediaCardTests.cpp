@@ -24,6 +24,14 @@ protected:
         return view->stage()->gallery()->card(item.id);
     }
 
+    // The gallery's cards once every item has one: they are made over a few turns of the event loop.
+    QList<GalleryMediaCard*> allCards() {
+        GalleryGrid* gallery = view->stage()->gallery();
+        for (qsizetype turn = 0; turn <= state->items().size() && gallery->cards().size() < state->items().size(); ++turn)
+            QCoreApplication::processEvents();
+        return gallery->cards();
+    }
+
     static CompressionTaskItem videoItem(Status status) {
         CompressionTaskItem item;
         item.sourceURL = QUrl::fromLocalFile(QStringLiteral("/home/someone/Clip.mov"));
@@ -185,7 +193,7 @@ TEST_F(GalleryCard, NewItemsGetTheirCardsAFewPerTurnAndTheShownCardsStay) {
     for (int i = 0; i < 3; ++i) shownItems.append(videoItem(Status::queued()));
     state->setItems(shownItems);
     GalleryGrid* gallery = view->stage()->gallery();
-    const QList<GalleryMediaCard*> shownCards = gallery->cards();
+    const QList<GalleryMediaCard*> shownCards = allCards();
     ASSERT_EQ(shownCards.size(), 3);
     QCoreApplication::processEvents();
 
@@ -213,8 +221,7 @@ TEST_F(GalleryCard, ColumnsShareTheGalleryWidth) {
     for (int i = 0; i < 6; ++i) items.append(videoItem(Status::queued()));
     state->setItems(items);
     view->resize(1440, 900);
-    QApplication::processEvents();
-    const QList<GalleryMediaCard*> cards = view->stage()->gallery()->cards();
+    const QList<GalleryMediaCard*> cards = allCards();
     ASSERT_EQ(cards.size(), 6);
     // 1440 less 2 x 18 of padding fit five columns of at least 248.
     EXPECT_EQ(cards[0]->y(), cards[4]->y());
