@@ -32,13 +32,13 @@ public:
     static constexpr std::chrono::milliseconds pollInterval{650};
     // New names a scan looks at in one turn of the event loop; thousands moved in at once are
     // looked at over the next turns.
-    static constexpr int namesLookedAtPerTurn = 64;
+    static constexpr int namesLookedAtPerTurn = 32;
     // Reads of one unchanged size that make a file stable: the read that first saw it and two more.
     static constexpr int stablePolls = 3;
     // The polls asked for while one event is handled share one timer: a flood's thousands of
     // files are polled by a timer per slice, not a timer each. Polls that fall due are then made
     // this many per turn of the event loop, however many timers fell due at once.
-    static constexpr int pollsPerTurn = 64;
+    static constexpr int pollsPerTurn = 32;
 
     // Restores the slot's saved folder at once.
     FolderWatcher(WatchSlot slot, DelayScheduler& scheduler, QObject* parent = nullptr);
