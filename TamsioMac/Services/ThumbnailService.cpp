@@ -47,8 +47,12 @@ QImage drawable(std::optional<VideoCore::RGBAImage> image) {
 } // namespace
 
 ThumbnailService& ThumbnailService::shared() {
-    // Owned by the application, so it ends (waiting for its workers) before Qt does.
-    static QPointer<ThumbnailService> instance = new ThumbnailService(QThread::idealThreadCount(), qApp);
+    // Owned by the application, so it ends (waiting for its workers) before Qt does. Half the cores:
+    // each decode runs the image library's own threads too, and the jobs share the cores. On eight
+    // CPUs, four gave the 200 thumbnails of a drop as fast as eight, and the window half the waits
+    // for the heap that all the app's threads share.
+    static QPointer<ThumbnailService> instance =
+        new ThumbnailService(std::max(2, QThread::idealThreadCount() / 2), qApp);
     return *instance;
 }
 
