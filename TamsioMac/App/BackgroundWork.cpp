@@ -4,6 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 namespace TamsioMac {
 
@@ -32,6 +36,27 @@ void startBehindTheWindow(QThreadPool& pool, std::function<void()> work) {
         yieldToTheWindow();
         work();
     });
+}
+
+void startThreadsAhead(QThreadPool& pool) {
+    pool.setExpiryTimeout(-1);
+    // Work that waits for all of its pieces to start takes a thread of its own for each piece.
+    struct Gathering {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        int count = 0;
+    };
+    const auto gathering = std::make_shared<Gathering>();
+    const int threads = pool.maxThreadCount();
+    for (int piece = 0; piece < threads; ++piece) {
+        startBehindTheWindow(pool, [gathering, threads] {
+            std::unique_lock lock(gathering->mutex);
+            ++gathering->count;
+            gathering->arrived.notify_all();
+            gathering->arrived.wait_for(lock, std::chrono::seconds(1),
+                                        [&] { return gathering->count == threads; });
+        });
+    }
 }
 
 } // namespace TamsioMac

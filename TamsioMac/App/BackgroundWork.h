@@ -15,4 +15,10 @@ void yieldToTheWindow();
 // every piece of work of the app's own pools starts this way.
 void startBehindTheWindow(QThreadPool& pool, std::function<void()> work);
 
+// Makes `pool`'s threads now, as many as it may have, and keeps them for good. A pool makes a
+// thread when work comes and none is free; made on the GUI thread at the first drop of files, each
+// takes a fraction of a millisecond, and several while busy workers fault in memory. Call it while
+// the pool is idle: each thread it makes waits, at most a second, for the others to be made.
+void startThreadsAhead(QThreadPool& pool);
+
 } // namespace TamsioMac

@@ -51,8 +51,12 @@ ThumbnailService& ThumbnailService::shared() {
     // each decode runs the image library's own threads too, and the jobs share the cores. On eight
     // CPUs, four gave the 200 thumbnails of a drop as fast as eight, and the window half the waits
     // for the heap that all the app's threads share.
-    static QPointer<ThumbnailService> instance =
-        new ThumbnailService(std::max(2, QThread::idealThreadCount() / 2), qApp);
+    static QPointer<ThumbnailService> instance = [] {
+        auto* made = new ThumbnailService(std::max(2, QThread::idealThreadCount() / 2), qApp);
+        // At start, while nothing is asked yet: the first drop then makes no thread.
+        startThreadsAhead(made->workers_);
+        return made;
+    }();
     return *instance;
 }
 
