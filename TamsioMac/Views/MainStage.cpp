@@ -1,5 +1,6 @@
 #include "TamsioMac/Views/MainStage.h"
 
+#include "TamsioMac/App/BackgroundWork.h"
 #include "TamsioMac/App/MacAppState.h"
 #include "TamsioMac/App/PathContainment.h"
 #include "TamsioMac/App/WorkspacePresentation.h"
@@ -250,8 +251,8 @@ void drawUnseen(QWidget& widget) {
     widget.render(&canvas);
 }
 
-// A card of each kind of file in each state that draws differently: running with its ring,
-// finished with its sizes, chips and buttons, and a failure's message.
+// A card of each kind of file in each state that draws differently: waiting, running with its
+// ring, finished with its sizes, chips and buttons, and a failure's message.
 QList<CompressionTaskItem> rehearsalItems() {
     QList<CompressionTaskItem> items;
     const QString folder = QDir::tempPath();
@@ -270,11 +271,13 @@ QList<CompressionTaskItem> rehearsalItems() {
         running.sourceURL = QUrl::fromLocalFile(folder + QLatin1Char('/') + running.fileName);
         running.originalSizeBytes = 12'345'678;
         running.status = CompressionTaskItem::Status::running(0.5);
+        CompressionTaskItem queued = running;
+        queued.status = CompressionTaskItem::Status::queued();
         CompressionTaskItem finished = running;
         finished.status = CompressionTaskItem::Status::completed();
         finished.outputURL = QUrl::fromLocalFile(folder + QLatin1Char('/') + QLatin1String(output));
         finished.compressedSizeBytes = 3'456'789;
-        items << running << finished;
+        items << queued << running << finished;
     }
     CompressionTaskItem failed = items.first();
     failed.status = CompressionTaskItem::Status::failed(QStringLiteral("failure.unreadable"));
@@ -307,8 +310,7 @@ void GalleryGrid::rehearseCard(qsizetype sample) {
         card.setAttribute(Qt::WA_DontShowOnScreen);
         card.setItem(samples[sample / 2], QImage(), appTemporaryDirectory());
         const int scrollBar = sample % 2 == 0 ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        const auto columns = WorkspacePresentation::galleryColumns(width() - scrollBar - 2 * sidePadding);
-        card.resize(QSizeF(columns.width, GalleryMediaCard::cardHeight).toSize());
+        card.resize(cardWidth(width() - scrollBar), GalleryMediaCard::cardHeight);
         drawUnseen(card);
     }
     QTimer::singleShot(0, this, [this, sample] { rehearseCard(sample + 1); });
@@ -391,20 +393,27 @@ void GalleryGrid::resizeEvent(QResizeEvent* event) {
     place();
 }
 
+int GalleryGrid::cardWidth(int gridWidth) {
+    // Whole pixels, the same for every card: cards of one size share their pictures (the
+    // placeholder, the outline), where widths rounded apart by their places would need two of each.
+    return static_cast<int>(WorkspacePresentation::galleryColumns(gridWidth - 2 * sidePadding).width);
+}
+
 void GalleryGrid::place() {
     const double available = width() - 2 * sidePadding;
     const auto columns = WorkspacePresentation::galleryColumns(available);
-    const double spacing = WorkspacePresentation::gallerySpacing;
-    const double used = columns.count * columns.width + (columns.count - 1) * spacing;
-    const double left = sidePadding + (available - used) / 2; // the grid is centred
+    const int spacing = static_cast<int>(WorkspacePresentation::gallerySpacing);
+    const int cardWidth = GalleryGrid::cardWidth(width());
+    const int used = columns.count * cardWidth + (columns.count - 1) * spacing;
+    const int left = static_cast<int>(std::lround(sidePadding + (available - used) / 2)); // the grid is centred
     for (qsizetype i = 0; i < order_.size(); ++i) {
         GalleryMediaCard* card = cards_.value(order_[i]);
         if (!card) continue; // made in a later turn
         const qsizetype row = i / columns.count;
         const qsizetype column = i % columns.count;
-        const double x = left + column * (columns.width + spacing);
-        const double y = row * (GalleryMediaCard::cardHeight + spacing);
-        const QRect area = QRectF(x, y, columns.width, GalleryMediaCard::cardHeight).toRect();
+        const QRect area(static_cast<int>(left + column * (cardWidth + spacing)),
+                         static_cast<int>(row * (GalleryMediaCard::cardHeight + spacing)), cardWidth,
+                         GalleryMediaCard::cardHeight);
         if (card->geometry() == area) continue;
         repaintAround(card->geometry());
         card->setGeometry(area);
@@ -523,6 +532,7 @@ MainStage::MainStage(MacAppState& state, const WorkspaceActions& actions, QWidge
             queuePage_->resize(pages_->size());
             drawUnseen(*queuePage_);
         }
+        startThreadsAhead(GalleryMediaCard::facePainters());
         gallery_->rehearseCard(0);
     });
 }

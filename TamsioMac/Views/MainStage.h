@@ -98,6 +98,8 @@ protected:
 private:
     void refresh();
     void place();
+    // Each card's width in a grid `gridWidth` wide.
+    static int cardWidth(int gridWidth);
     // The card's area and its shadow's.
     void repaintAround(const QRect& cardArea);
 

@@ -229,6 +229,8 @@ TEST_F(GalleryCard, ColumnsShareTheGalleryWidth) {
     EXPECT_LE(cards[0]->width(), 340);
     EXPECT_GE(cards[0]->width(), 248);
     EXPECT_EQ(cards[1]->x() - cards[0]->x() - cards[0]->width(), 14);
+    // Whole pixels, one width for all: cards of one size share their pictures.
+    for (const GalleryMediaCard* card : cards) EXPECT_EQ(card->width(), cards[0]->width());
 }
 
 } // namespace
