@@ -49,8 +49,8 @@ QImage drawable(std::optional<VideoCore::RGBAImage> image) {
 ThumbnailService& ThumbnailService::shared() {
     // Owned by the application, so it ends (waiting for its workers) before Qt does. Half the cores:
     // each decode runs the image library's own threads too, and the jobs share the cores. On eight
-    // CPUs, four gave the 200 thumbnails of a drop as fast as eight, and the window half the waits
-    // for the heap that all the app's threads share.
+    // CPUs, four drew the 200 thumbnails of a drop as fast as eight, and the window waited half as
+    // long for the heap that all the app's threads share.
     static QPointer<ThumbnailService> instance = [] {
         auto* made = new ThumbnailService(std::max(2, QThread::idealThreadCount() / 2), qApp);
         // At start, while nothing is asked yet: the first drop then makes no thread.
