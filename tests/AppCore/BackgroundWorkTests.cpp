@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <future>
 #include <latch>
+#include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace {
@@ -34,10 +37,12 @@ TEST(BackgroundWork, RunsBelowTheWindowWithTheThreadsItStartsAndLeavesTheCallerA
     pool.waitForDone();
 }
 
-std::size_t threadsOfThisProcess() {
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++count;
-    return count;
+// The threads of this process now, by their kernel ids.
+std::set<pid_t> threadsOfThisProcess() {
+    std::set<pid_t> threads;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        threads.insert(static_cast<pid_t>(std::stoi(task.path().filename().string())));
+    return threads;
 }
 
 // Returns once `pool` runs nothing (waitForDone would also end its threads).
@@ -46,23 +51,31 @@ void waitUntilIdle(const QThreadPool& pool) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
-// Threads made ahead are all there at once, and later work, as much as the pool may run at a time,
-// makes no new one, even after the time an idle pool thread is usually let go.
+// Threads made ahead are kept past the time an idle pool thread is usually let go, and work as much
+// as the pool may run at a time then runs on them: no thread of it is new.
 TEST(BackgroundWork, ThreadsStartedAheadServeLaterWorkWithoutNewOnes) {
     QThreadPool pool;
     pool.setMaxThreadCount(3);
     pool.setExpiryTimeout(50);
-    const std::size_t before = threadsOfThisProcess();
     TamsioMac::startThreadsAhead(pool);
     waitUntilIdle(pool);
-    EXPECT_EQ(threadsOfThisProcess(), before + 3);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(threadsOfThisProcess(), before + 3) << "kept past the pool's expiry";
+    const std::set<pid_t> madeBefore = threadsOfThisProcess();
 
+    std::mutex mutex;
+    std::set<pid_t> ranOn;
     std::latch allRunning(3);
-    for (int piece = 0; piece < 3; ++piece) pool.start([&] { allRunning.arrive_and_wait(); });
+    for (int piece = 0; piece < 3; ++piece)
+        pool.start([&] {
+            {
+                const std::lock_guard lock(mutex);
+                ranOn.insert(::gettid());
+            }
+            allRunning.arrive_and_wait();
+        });
     waitUntilIdle(pool);
-    EXPECT_EQ(threadsOfThisProcess(), before + 3);
+    EXPECT_EQ(ranOn.size(), 3u);
+    for (const pid_t thread : ranOn) EXPECT_TRUE(madeBefore.contains(thread)) << "thread " << thread << " is new";
     pool.waitForDone();
 }
 
