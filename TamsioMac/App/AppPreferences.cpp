@@ -10,11 +10,6 @@ namespace TamsioMac {
 
 namespace {
 
-std::unique_ptr<QSettings> preferencesFile() {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tamsio"),
-                                       QStringLiteral("Tamsio"));
-}
-
 // The values stored in the background and not yet on disk, written by one thread.
 class BackgroundPreferences {
 public:
@@ -46,7 +41,7 @@ public:
                 if (known != lastRead_.end()) return known->second;
             }
         }
-        QVariant value = preferencesFile()->value(key);
+        QVariant value = openPreferences()->value(key);
         const std::lock_guard lock(mutex_);
         lastRead_.insert_or_assign(key, value);
         return value;
@@ -67,7 +62,7 @@ private:
                 }
                 values = std::exchange(pending_, {});
             }
-            const auto preferences = preferencesFile();
+            const auto preferences = openPreferences();
             for (const auto& [key, value] : values) preferences->setValue(key, value);
             preferences->sync();
         }
@@ -84,7 +79,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<QSettings> openPreferences() { return preferencesFile(); }
+std::unique_ptr<QSettings> openPreferences() {
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Tamsio"),
+                                       QStringLiteral("Tamsio"));
+}
 
 void storePreference(const char* key, const QVariant& value) {
     const auto preferences = openPreferences();

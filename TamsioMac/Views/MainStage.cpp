@@ -299,7 +299,7 @@ GalleryGrid::GalleryGrid(MacAppState& state, const WorkspaceActions& actions, QW
 }
 
 void GalleryGrid::rehearseCard(qsizetype sample) {
-    const QList<CompressionTaskItem> samples = rehearsalItems();
+    static const QList<CompressionTaskItem> samples = rehearsalItems();
     // Each sample at the width of the cards with the gallery's scroll bar and without it.
     if (sample >= 2 * samples.size()) return;
     const qreal ratio = devicePixelRatioF();
