@@ -38,7 +38,7 @@ void startBehindTheWindow(QThreadPool& pool, std::function<void()> work) {
     });
 }
 
-void startThreadsAhead(QThreadPool& pool) {
+void startThreadsAhead(QThreadPool& pool, ThreadPriority priority) {
     pool.setExpiryTimeout(-1);
     // Work that waits for all of its pieces to start takes a thread of its own for each piece.
     struct Gathering {
@@ -49,13 +49,17 @@ void startThreadsAhead(QThreadPool& pool) {
     const auto gathering = std::make_shared<Gathering>();
     const int threads = pool.maxThreadCount();
     for (int piece = 0; piece < threads; ++piece) {
-        startBehindTheWindow(pool, [gathering, threads] {
+        auto arrive = [gathering, threads] {
             std::unique_lock lock(gathering->mutex);
             ++gathering->count;
             gathering->arrived.notify_all();
             gathering->arrived.wait_for(lock, std::chrono::seconds(1),
                                         [&] { return gathering->count == threads; });
-        });
+        };
+        if (priority == ThreadPriority::window)
+            pool.start(std::move(arrive));
+        else
+            startBehindTheWindow(pool, std::move(arrive));
     }
 }
 

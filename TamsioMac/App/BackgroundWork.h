@@ -15,10 +15,16 @@ void yieldToTheWindow();
 // every piece of work of the app's own pools starts this way.
 void startBehindTheWindow(QThreadPool& pool, std::function<void()> work);
 
+// Who a pool's threads yield to: the work of the app's own pools runs behind the window; the
+// painter's (the application's shared pool, where Qt fills large areas) at the window's own priority.
+enum class ThreadPriority { behindTheWindow, window };
+
 // Makes `pool`'s threads now, as many as it may have, and keeps them for good. A pool makes a
 // thread when work comes and none is free; made on the GUI thread at the first drop of files, each
-// takes a fraction of a millisecond, and several while busy workers fault in memory. Call it while
-// the pool is idle: each thread it makes waits, at most a second, for the others to be made.
-void startThreadsAhead(QThreadPool& pool);
+// takes a fraction of a millisecond, and more when another thread holds the lock that every new
+// thread takes for its thread-local storage: a worker starting threads of its own, at the lowest
+// priority, once held the window 7.5 ms. Call it while the pool is idle: each thread it makes
+// waits, at most a second, for the others to be made.
+void startThreadsAhead(QThreadPool& pool, ThreadPriority priority = ThreadPriority::behindTheWindow);
 
 } // namespace TamsioMac

@@ -2,6 +2,7 @@
 // what a success means beyond its status, and the queue's operations under their own names.
 #include "TamsioMac/App/MacAppState.h"
 
+#include "TamsioMac/App/BackgroundWork.h"
 #include "TamsioMac/Models/AppStrings.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,8 @@ QThreadPool& MacAppState::jobThreads() {
     static const bool prepared = [] {
         pool.setMaxThreadCount(3);
         qAddPostRoutine([] { pool.waitForDone(); });
+        // Made with the app's state, not by the first drop.
+        startThreadsAhead(pool);
         return true;
     }();
     Q_UNUSED(prepared);

@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -533,6 +534,8 @@ MainStage::MainStage(MacAppState& state, const WorkspaceActions& actions, QWidge
             drawUnseen(*queuePage_);
         }
         startThreadsAhead(GalleryMediaCard::facePainters());
+        // The painter's threads too, made by this thread so they have its priority.
+        startThreadsAhead(*QThreadPool::globalInstance(), ThreadPriority::window);
         gallery_->rehearseCard(0);
     });
 }

@@ -52,31 +52,46 @@ void waitUntilIdle(const QThreadPool& pool) {
 }
 
 // Threads made ahead are kept past the time an idle pool thread is usually let go, and work as much
-// as the pool may run at a time then runs on them: no thread of it is new.
-TEST(BackgroundWork, ThreadsStartedAheadServeLaterWorkWithoutNewOnes) {
-    QThreadPool pool;
-    pool.setMaxThreadCount(3);
-    pool.setExpiryTimeout(50);
-    TamsioMac::startThreadsAhead(pool);
-    waitUntilIdle(pool);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::set<pid_t> madeBefore = threadsOfThisProcess();
+// as the pool may run at a time then runs on them: no thread of it is new. They keep the priority
+// they were made with: the lowest for the app's own pools, the caller's for the painter's.
+TEST(BackgroundWork, ThreadsStartedAheadServeLaterWorkWithoutNewOnesAtThePriorityAsked) {
+    using TamsioMac::ThreadPriority;
+    const int caller = nicenessOfThisThread();
+    ASSERT_LT(caller, 19) << "the tests run at a niceness that leaves nothing to lower";
+    const struct {
+        ThreadPriority priority;
+        int niceness;
+    } rows[] = {{ThreadPriority::behindTheWindow, 19}, {ThreadPriority::window, caller}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.niceness);
+        QThreadPool pool;
+        pool.setMaxThreadCount(3);
+        pool.setExpiryTimeout(50);
+        TamsioMac::startThreadsAhead(pool, row.priority);
+        waitUntilIdle(pool);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::set<pid_t> madeBefore = threadsOfThisProcess();
 
-    std::mutex mutex;
-    std::set<pid_t> ranOn;
-    std::latch allRunning(3);
-    for (int piece = 0; piece < 3; ++piece)
-        pool.start([&] {
-            {
-                const std::lock_guard lock(mutex);
-                ranOn.insert(::gettid());
-            }
-            allRunning.arrive_and_wait();
-        });
-    waitUntilIdle(pool);
-    EXPECT_EQ(ranOn.size(), 3u);
-    for (const pid_t thread : ranOn) EXPECT_TRUE(madeBefore.contains(thread)) << "thread " << thread << " is new";
-    pool.waitForDone();
+        std::mutex mutex;
+        std::set<pid_t> ranOn;
+        std::set<int> nicenesses;
+        std::latch allRunning(3);
+        for (int piece = 0; piece < 3; ++piece)
+            pool.start([&] {
+                {
+                    const std::lock_guard lock(mutex);
+                    ranOn.insert(::gettid());
+                    nicenesses.insert(nicenessOfThisThread());
+                }
+                allRunning.arrive_and_wait();
+            });
+        waitUntilIdle(pool);
+        EXPECT_EQ(ranOn.size(), 3u);
+        for (const pid_t thread : ranOn) EXPECT_TRUE(madeBefore.contains(thread)) << "thread " << thread << " is new";
+        EXPECT_EQ(nicenesses, std::set<int>{row.niceness});
+        pool.waitForDone();
+    }
+    EXPECT_EQ(nicenessOfThisThread(), caller);
 }
 
 } // namespace
