@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -129,37 +130,64 @@ private:
     std::vector<Delivery> deliveries_;
 };
 
-// The longest gap between ticks of a 1 ms timer on the GUI thread: in wall time, and in the GUI
-// thread's own CPU time, which leaves out the waits for a core on a busy machine.
+// The GUI thread's own counts since it started: CPU time, waits it chose (a lock, a poll) and
+// waits forced on it (its core given to another thread), and page faults.
+struct ThreadCounts {
+    qint64 cpuNanoseconds = 0;
+    long voluntarySwitches = 0;
+    long involuntarySwitches = 0;
+    long minorFaults = 0;
+    long majorFaults = 0;
+
+    static ThreadCounts now() {
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        return {threadCPUNanoseconds(), usage.ru_nvcsw, usage.ru_nivcsw, usage.ru_minflt, usage.ru_majflt};
+    }
+    ThreadCounts operator-(const ThreadCounts& earlier) const {
+        return {cpuNanoseconds - earlier.cpuNanoseconds, voluntarySwitches - earlier.voluntarySwitches,
+                involuntarySwitches - earlier.involuntarySwitches, minorFaults - earlier.minorFaults,
+                majorFaults - earlier.majorFaults};
+    }
+};
+
+// The longest gap between ticks of a 1 ms timer on the GUI thread: in wall time, and what the GUI
+// thread did in it: its own CPU time ("busy"), its waits and faults, and the events it delivered.
 class StallProbe {
 public:
     StallProbe() {
         ticker_.setInterval(1);
         QObject::connect(&ticker_, &QTimer::timeout, [this] {
             const qint64 now = clock_.nsecsElapsed();
-            const qint64 cpu = threadCPUNanoseconds();
+            const ThreadCounts counts = ThreadCounts::now();
             std::vector<Delivery> deliveries;
             if (auto* application = TimedApplication::instance()) deliveries = application->take();
-            if (now - last_ > longest_) longestDeliveries_ = std::move(deliveries);
-            longest_ = std::max(longest_, now - last_);
-            longestBusy_ = std::max(longestBusy_, cpu - lastCPU_);
+            if (now - last_ > longest_) {
+                longest_ = now - last_;
+                longestCounts_ = counts - lastCounts_;
+                longestDeliveries_ = std::move(deliveries);
+            }
             last_ = now;
-            lastCPU_ = cpu;
+            lastCounts_ = counts;
         });
         // What came before the probe is no part of any stall it measures.
         if (auto* application = TimedApplication::instance()) application->take();
         clock_.start();
-        lastCPU_ = threadCPUNanoseconds();
+        lastCounts_ = ThreadCounts::now();
         ticker_.start();
     }
     double longestMs() const { return static_cast<double>(longest_) / 1e6; }
-    double longestBusyMs() const { return static_cast<double>(longestBusy_) / 1e6; }
+    double longestBusyMs() const { return static_cast<double>(longestCounts_.cpuNanoseconds) / 1e6; }
     std::string verdict() const {
         char text[200];
         std::snprintf(text, sizeof text, "longest stall %.1f ms (%.2f frames of 16 ms), of it busy %.1f ms -> %s",
                       longestMs(), longestMs() / frameMs, longestBusyMs(),
                       longestMs() <= frameMs ? "within a frame" : "OVER");
         std::string said = text;
+        std::snprintf(text, sizeof text, "\n  %ld waits of its own, %ld times its core was taken, %ld page faults (%ld from disk)",
+                      longestCounts_.voluntarySwitches, longestCounts_.involuntarySwitches,
+                      longestCounts_.minorFaults + longestCounts_.majorFaults, longestCounts_.majorFaults);
+        said += text;
         // What filled the longest stall: its deliveries by receiver and type, the costliest first.
         std::map<std::pair<QString, int>, std::pair<qint64, int>> byKind;
         for (const Delivery& delivery : longestDeliveries_) {
@@ -187,9 +215,9 @@ private:
     QTimer ticker_;
     QElapsedTimer clock_;
     qint64 last_ = 0;
-    qint64 lastCPU_ = 0;
     qint64 longest_ = 0;
-    qint64 longestBusy_ = 0;
+    ThreadCounts lastCounts_;
+    ThreadCounts longestCounts_;
     std::vector<Delivery> longestDeliveries_;
 };
 
