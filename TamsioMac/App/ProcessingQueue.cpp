@@ -365,11 +365,14 @@ void ProcessingQueue::clearCompleted() {
 
 // Finished items took their pictures with them; what stays behind is the thumbnail cache (up to
 // 140 pictures of 640 pixels, 170 MB of photos) and the heap's free pages, several hundred MB
-// after a few dozen large photos. Both are given back, the heap's off the GUI thread, where
-// walking it would stall a frame.
+// after a few dozen large photos. Both are given back off the GUI thread: freeing the pictures there
+// (each gives its pages back to the system) held a clear of forty photos 11-19 ms, and walking
+// the heap would stall a frame too.
 void ProcessingQueue::releaseMemoryOfClearedItems() {
-    thumbnailService_.dropCachedPictures();
-    startBehindTheWindow(threads_, [] { VideoCore::releaseFreeMemory(); });
+    startBehindTheWindow(threads_, [pictures = thumbnailService_.takeCachedPictures()]() mutable {
+        pictures.clear();
+        VideoCore::releaseFreeMemory();
+    });
 }
 
 void ProcessingQueue::requeueAll() {

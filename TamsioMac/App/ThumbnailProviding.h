@@ -3,6 +3,7 @@
 #include "TamsioMac/Models/MediaKind.h"
 
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QUrl>
 
@@ -23,7 +24,9 @@ public:
                            Completion completion) = 0;
     // Lets go of the pictures kept for later requests, as the cache does under memory pressure:
     // a later request makes its picture again. Pictures already handed out stay with their holders.
-    virtual void dropCachedPictures() {}
+    // They are handed to the caller, to be freed where it chooses: freeing a hundred pictures gives
+    // their pages back to the system one by one.
+    virtual QList<QImage> takeCachedPictures() { return {}; }
 };
 
 } // namespace TamsioMac

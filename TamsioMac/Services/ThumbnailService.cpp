@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -67,6 +68,16 @@ ThumbnailService::ThumbnailService(int workerThreads, QObject* parent) : QObject
 ThumbnailService::~ThumbnailService() {
     workers_.clear();
     workers_.waitForDone();
+}
+
+QList<QImage> ThumbnailService::takeCachedPictures() {
+    QList<QImage> taken;
+    taken.reserve(cache_.size());
+    for (const QString& key : cache_.keys()) {
+        std::unique_ptr<QImage> picture(cache_.take(key));
+        taken.append(std::move(*picture));
+    }
+    return taken;
 }
 
 QString ThumbnailService::cacheKey(const QUrl& url, int maxPixelSize) {

@@ -32,7 +32,7 @@ public:
 
     void thumbnail(const QUrl& url, MediaKind kind, int maxPixelSize, const QObject* context,
                    Completion completion) override;
-    void dropCachedPictures() override { cache_.clear(); }
+    QList<QImage> takeCachedPictures() override;
 
     // The picture that stands for every sound file at this size: bars of a stylised waveform on a
     // dark gradient, min(N, 480) pixels wide and 0.65 times that high. Null for a size below 1.

@@ -21,8 +21,10 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QThreadPool>
 
+#include <atomic>
 #include <filesystem>
 
 namespace {
@@ -52,10 +54,19 @@ public:
         for (auto& completion : pending) completion(picture);
         pending.clear();
     }
-    void dropCachedPictures() override { ++drops; }
+    // One cached picture, which notes the thread that frees its pixels.
+    QList<QImage> takeCachedPictures() override {
+        ++drops;
+        static uchar pixels[4 * 4 * 4];
+        const auto noteThread = [](void* freedOn) {
+            static_cast<std::atomic<QThread*>*>(freedOn)->store(QThread::currentThread());
+        };
+        return {QImage(pixels, 4, 4, QImage::Format_RGB32, noteThread, &cachedPictureFreedOn)};
+    }
     QList<QPair<QUrl, int>> requests;
     QList<Completion> pending;
     int drops = 0;
+    std::atomic<QThread*> cachedPictureFreedOn = nullptr;
 };
 
 using TamsioTest::urlOf;
@@ -606,8 +617,8 @@ TEST_F(RoadOfFile, NamesThatAreNotUTF8AreToldInTheNotice) {
 }
 
 // Five drops of forty large photos left 800 MB behind a cleared queue: the pictures of cleared
-// items sat on in the thumbnail cache. A clear lets the cache go; pictures of items still listed
-// stay with the state.
+// items sat on in the thumbnail cache. A clear lets the cache go, freed off the GUI thread; pictures
+// of items still listed stay with the state.
 TEST_F(RoadOfFile, ClearingFinishedItemsLetsTheirPicturesGo) {
     using Status = CompressionTaskItem::Status;
     QList<CompressionTaskItem> listed(3);
@@ -625,6 +636,8 @@ TEST_F(RoadOfFile, ClearingFinishedItemsLetsTheirPicturesGo) {
     state->clearCompleted();
     EXPECT_EQ(thumbnails.drops, 1) << "nothing was cleared";
     waitForIdleEngine();
+    EXPECT_NE(thumbnails.cachedPictureFreedOn.load(), nullptr) << "the cache's pictures are still held";
+    EXPECT_NE(thumbnails.cachedPictureFreedOn.load(), QCoreApplication::instance()->thread());
 }
 
 TEST_F(RoadOfFile, TheSourceGoesToTheTrashOnlyWhenItsResultIsSafelyPlaced) {

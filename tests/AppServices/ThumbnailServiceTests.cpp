@@ -99,13 +99,15 @@ TEST(ThumbnailService, DroppedPicturesAreMadeAgainFromTheFile) {
     ThumbnailService service;
     const QImage first = thumbnailOf(service, urlOf(file), MediaKind::image, 640);
     ASSERT_FALSE(first.isNull());
-    service.dropCachedPictures();
+    const QList<QImage> taken = service.takeCachedPictures();
+    ASSERT_EQ(taken.size(), 1);
+    EXPECT_EQ(taken.front().cacheKey(), first.cacheKey());
     EXPECT_EQ(first.size(), QSize(640, 480));
     const QImage again = thumbnailOf(service, urlOf(file), MediaKind::image, 640);
     ASSERT_FALSE(again.isNull());
     EXPECT_NE(again.cacheKey(), first.cacheKey());
     std::filesystem::remove(file);
-    service.dropCachedPictures();
+    service.takeCachedPictures();
     EXPECT_TRUE(thumbnailOf(service, urlOf(file), MediaKind::image, 640).isNull());
 }
 
