@@ -86,10 +86,11 @@ MacAppState::MediaExpansion MacAppState::expandSupportedMediaFiles(const QList<Q
             if (detectMediaKind(url)) found.namesNotUTF8.append(url.fileName());
             continue;
         }
+        // One stat answers both: asked first whether it exists, Qt checks that with a call of its own.
         const QFileInfo info(url.toLocalFile());
-        if (!info.exists()) continue;
         if (!info.isDir()) {
-            if (const auto kind = detectMediaKind(url)) found.files.append({url, *kind});
+            if (info.exists())
+                if (const auto kind = detectMediaKind(url)) found.files.append({url, *kind});
             continue;
         }
         // Without QDir::Hidden the walk neither lists hidden files nor descends into hidden folders.

@@ -61,10 +61,8 @@ QString errorTypeName(const std::exception& error) {
     return name.mid(name.lastIndexOf(QLatin1String("::")) + (name.contains(QLatin1String("::")) ? 2 : 0));
 }
 
-std::int64_t sizeOfFile(const QUrl& url) {
-    const QFileInfo info(url.toLocalFile());
-    return info.exists() ? info.size() : 0;
-}
+// 0 for a file that is not there.
+std::int64_t sizeOfFile(const QUrl& url) { return QFileInfo(url.toLocalFile()).size(); }
 
 bool isWorkToDo(const CompressionTaskItem& item) {
     const auto status = item.status.statusCase();
