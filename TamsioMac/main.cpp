@@ -41,10 +41,8 @@ void preferX11() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // Memory that worker threads free goes back to the system once the queue is cleared. After five
-    // rounds of forty 12-megapixel photos and a clear, the app stayed 25 MB above its size at start
-    // (with glibc's own thresholds, 370 MB).
-    VideoCore::keepHeapArenasTrimmed();
+    // Memory that worker threads free goes back to the system once the queue is cleared.
+    VideoCore::limitHeapArenas(TamsioMac::MacAppState::heapArenas);
     bool toggleShelf = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--toggle-shelf")) {

@@ -379,7 +379,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     std::printf("making fixtures in %s\n", work.c_str());
     // As the app's entry does, before any thread starts.
-    VideoCore::keepHeapArenasTrimmed();
+    VideoCore::limitHeapArenas(TamsioMac::MacAppState::heapArenas);
     // No application yet: the cases fork, and a child must not inherit the threads of one.
     makeFixtures(work);
     const std::string only = argc > 3 ? argv[3] : "";

@@ -187,6 +187,11 @@ public:
     // application's shared pool, whose threads the painter borrows to fill large areas: a job of
     // minutes there would hold up every paint of a machine with a core or two.
     static QThreadPool& jobThreads();
+    // The heap arenas the app's threads share (VideoCore::limitHeapArenas, set by the entry). After
+    // five rounds of forty 12-megapixel photos and a clear, the app stayed 23 MB above its size at
+    // start with one arena, 50 MB with two, and 450 MB with glibc's arena per thread. Small blocks
+    // come from each thread's own cache either way.
+    static constexpr int heapArenas = 1;
     void recompressAllWithCurrentSettings();
     int completedCount() const;
     std::int64_t sessionSavedBytes() const;

@@ -19,15 +19,12 @@ public:
     LargeAllocationReuse& operator=(const LargeAllocationReuse&) = delete;
 };
 
-// Keeps the heap arenas of a process with many busy threads from holding on to freed memory.
-// glibc gives each thread an arena of its own, up to eight per core, and raises its thresholds with
-// the largest blocks freed, until each arena keeps up to 64 MB free at its top, which no trim gives
-// back: a few rounds of large photos through worker threads left several hundred MB resident.
-// This fixes the thresholds where glibc's own would end for blocks (32 MB and more are mapped,
-// smaller ones come from the heap) but keeps each arena's free top at glibc's starting value.
-// Every thread keeps an arena of its own, so no thread waits for another's heap lock. Call it at
-// start, before the workers begin; a `LargeAllocationReuse` scope returns to these values.
-void keepHeapArenasTrimmed();
+// Lets the threads of the process share at most `count` heap arenas. glibc gives each new thread
+// an arena of its own, up to eight per core, and keeps up to 64 MB free at the top of each one
+// (its trim threshold grows with the largest blocks freed), which no trim gives back: a few
+// rounds of large photos through worker threads left several hundred MB resident in them. Call
+// it at start, before the workers begin.
+void limitHeapArenas(int count);
 
 // Hands the free pages of every heap arena back to the system. Pictures decoded on worker threads
 // are freed into those threads' arenas, where glibc keeps them resident for reuse: after a large
