@@ -12,6 +12,7 @@
 #include "TamsioMac/Views/FileDialogOpenPanel.h"
 #include "TamsioMac/Views/FloatingPanels.h"
 #include "TamsioMac/Views/TamsioMacApp.h"
+#include "VideoCore/Image/ImageCompressor.h"
 #include "VideoCore/Platform/System/LargeAllocationReuse.h"
 #include "VideoCore/Platform/System/PartialFileJournal.h"
 #include "VideoCore/Platform/System/TemporaryFiles.h"
@@ -43,6 +44,7 @@ void preferX11() {
 int main(int argc, char* argv[]) {
     // Memory that worker threads free goes back to the system once the queue is cleared.
     VideoCore::limitHeapArenas(TamsioMac::MacAppState::heapArenas);
+    VideoCore::ImageCompressor::setThreadsPerOperation(TamsioMac::MacAppState::imageThreadsPerOperation());
     bool toggleShelf = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--toggle-shelf")) {

@@ -14,6 +14,7 @@
 #include "TamsioMac/Services/ThumbnailService.h"
 #include "TamsioMac/Services/WatchFolderService.h"
 #include "TamsioMac/Views/MainWorkspaceView.h"
+#include "VideoCore/Image/ImageCompressor.h"
 #include "VideoCore/Platform/System/LargeAllocationReuse.h"
 
 #include <QApplication>
@@ -380,6 +381,7 @@ int main(int argc, char** argv) {
     std::printf("making fixtures in %s\n", work.c_str());
     // As the app's entry does, before any thread starts.
     VideoCore::limitHeapArenas(TamsioMac::MacAppState::heapArenas);
+    VideoCore::ImageCompressor::setThreadsPerOperation(TamsioMac::MacAppState::imageThreadsPerOperation());
     // No application yet: the cases fork, and a child must not inherit the threads of one.
     makeFixtures(work);
     const std::string only = argc > 3 ? argv[3] : "";

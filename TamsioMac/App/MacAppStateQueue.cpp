@@ -7,7 +7,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <QThreadPool>
+
+#include <algorithm>
 
 namespace TamsioMac {
 
@@ -42,6 +45,8 @@ void MacAppState::clearCompleted() { queue_.clearCompleted(); }
 void MacAppState::recompressAllWithCurrentSettings() { queue_.requeueAll(); }
 int MacAppState::completedCount() const { return queue_.completedCount(); }
 std::int64_t MacAppState::sessionSavedBytes() const { return queue_.sessionSavedBytes(); }
+
+int MacAppState::imageThreadsPerOperation() { return std::max(1, QThread::idealThreadCount() / 2); }
 
 QThreadPool& MacAppState::jobThreads() {
     // One job of each kind may run at once, none waiting for another. As with the shared pool, the

@@ -10,6 +10,7 @@
 #include "VideoCore/Platform/Vips/ImageMetadataFilter.h"
 #include "VideoCore/Platform/Vips/VipsImageEncoder.h"
 #include "VideoCore/Platform/Vips/VipsImageSource.h"
+#include "VideoCore/Platform/Vips/VipsRuntime.h"
 #include "VideoCore/Support/NumberFormat.h"
 
 #include <algorithm>
@@ -141,6 +142,8 @@ const std::set<std::string, std::less<>>& ImageCompressor::supportedExtensions()
                                                                "tiff", "tif",  "webp", "bmp"};
     return extensions;
 }
+
+void ImageCompressor::setThreadsPerOperation(int threads) { setVipsThreadsPerOperation(threads); }
 
 ImageInspection ImageCompressor::inspect(const std::filesystem::path& url) const {
     std::int64_t size = fileSize(url);

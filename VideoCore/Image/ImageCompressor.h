@@ -25,6 +25,11 @@ public:
     // The lower-case extensions callers treat as images: png jpg jpeg heic heif tiff tif webp bmp.
     static const std::set<std::string, std::less<>>& supportedExtensions();
 
+    // The threads one image operation (a compression, an image's thumbnail) may use, for every one
+    // the process runs from now on; at least one. By default, one per core: a caller that runs
+    // several at once gives each fewer.
+    static void setThreadsPerOperation(int threads);
+
     // Reads the first image's properties without decoding pixels. Throws unreadableImage.
     ImageInspection inspect(const std::filesystem::path& url) const;
 

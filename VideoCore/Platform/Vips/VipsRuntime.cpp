@@ -4,6 +4,8 @@
 #include "VideoCore/Platform/Vips/VipsLogging.h"
 #include "VideoCore/Platform/Vips/VipsRAII.h"
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace VideoCore {
@@ -18,6 +20,11 @@ constexpr const char* allowedLoaders[] = {
     "VipsForeignLoadJpeg", "VipsForeignLoadPng", "VipsForeignLoadHeif",
     "VipsForeignLoadTiff", "VipsForeignLoadWebp", "VipsForeignLoadMagick",
 };
+
+// Threads per operation asked for before libvips started (0: libvips's own choice); applied when
+// it starts, on whichever thread first needs it.
+std::atomic<int> askedThreadsPerOperation = 0;
+std::atomic<bool> started = false;
 
 } // namespace
 
@@ -38,7 +45,14 @@ void ensureVipsStarted() {
         vips_cache_set_max(0);
         vips_operation_block_set("VipsForeignLoad", TRUE);
         for (const char* loader : allowedLoaders) vips_operation_block_set(loader, FALSE);
+        started = true;
+        if (const int threads = askedThreadsPerOperation) vips_concurrency_set(threads);
     });
+}
+
+void setVipsThreadsPerOperation(int threads) {
+    askedThreadsPerOperation = std::max(threads, 1);
+    if (started) vips_concurrency_set(askedThreadsPerOperation);
 }
 
 } // namespace VideoCore
