@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -364,12 +365,15 @@ void ProcessingQueue::clearCompleted() {
 // Finished items took their pictures with them; what stays behind is the thumbnail cache (up to
 // 140 pictures of 640 pixels, 170 MB of photos) and the heap's free pages, several hundred MB
 // after a few dozen large photos. Both are given back off the GUI thread: freeing the pictures there
-// (each gives its pages back to the system) held a clear of forty photos 11-19 ms, and walking
-// the heap would stall a frame too.
+// (each gives its pages back to the system) held a clear of forty photos 11-19 ms. Walking the heap
+// locks it for 30-70 ms, so that walk waits until the window has laid out and drawn the emptied
+// queue, which allocates as it goes.
 void ProcessingQueue::releaseMemoryOfClearedItems() {
-    startBehindTheWindow(threads_, [pictures = thumbnailService_.takeCachedPictures()]() mutable {
-        pictures.clear();
-        VideoCore::releaseFreeMemory();
+    QTimer::singleShot(memoryReleaseDelay, this, [this, pictures = thumbnailService_.takeCachedPictures()] {
+        startBehindTheWindow(threads_, [pictures]() mutable {
+            pictures.clear();
+            VideoCore::releaseFreeMemory();
+        });
     });
 }
 

@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -54,6 +55,9 @@ public:
     };
 
     static constexpr int maximumItems = 40;
+    // How long after a clear the memory of the cleared items is given back: the window has
+    // drawn the emptied queue by then.
+    static constexpr std::chrono::milliseconds memoryReleaseDelay{250};
 
     // Runs its jobs on `threads`, which it does not own.
     ProcessingQueue(EngineSet engines, QThreadPool& threads, ThumbnailProviding& thumbnails,

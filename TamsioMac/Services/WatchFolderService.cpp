@@ -82,6 +82,10 @@ std::int64_t modifiedNanoseconds(const struct stat& status) {
 
 struct FolderWatcher::StabilityCheck {
     MediaKind kind;
+    // Where the file is: its covered folder, and its name there as the system spells it. Kept
+    // from the start so that each of a flood's thousands of polls is a stat and nothing more.
+    QString folder;
+    QByteArray encodedName;
     std::int64_t lastSize = -1;
     int firstSeenAtPoll = 0;
     int polls = 0;
@@ -157,7 +161,8 @@ bool FolderWatcher::startWatching(bool onlyScreenCapturePatterns, FolderWatching
     onlyScreenCapturePatterns_ = onlyScreenCapturePatterns;
     // Taken after the watches are in place, so a file that lands in between is either here or told.
     knownFiles_.clear();
-    for (const auto& [covered, descriptor] : folderDescriptors_) knownFiles_.unite(snapshotPaths(covered, descriptor));
+    for (const auto& [covered, opened] : folderDescriptors_)
+        knownFiles_.unite(snapshotPaths(covered, opened.descriptor));
     source_ = new QSocketNotifier(fileDescriptor_, QSocketNotifier::Read, this);
     connect(source_, &QSocketNotifier::activated, this, &FolderWatcher::processPendingEvents);
     return true;
@@ -177,7 +182,7 @@ bool FolderWatcher::addFolder(const QString& folder) {
         return false;
     }
     watchedFolders_[watch] = folder;
-    folderDescriptors_[folder] = descriptor;
+    folderDescriptors_[folder] = {descriptor, QFile::encodeName(folder)};
     return true;
 }
 
@@ -185,10 +190,15 @@ bool FolderWatcher::addFolder(const QString& folder) {
 // when the folder is no longer covered.
 int FolderWatcher::statInCoveredFolder(const QString& path, struct stat& status) const {
     const auto [folder, name] = splitPath(path);
+    return statInCoveredFolder(folder, QFile::encodeName(name), status);
+}
+
+int FolderWatcher::statInCoveredFolder(const QString& folder, const QByteArray& encodedName,
+                                       struct stat& status) const {
     const auto covered = folderDescriptors_.find(folder);
     if (covered == folderDescriptors_.end()) return ENOENT;
     const bool looked =
-        ::fstatat(covered->second, QFile::encodeName(name).constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+        ::fstatat(covered->second.descriptor, encodedName.constData(), &status, AT_SYMLINK_NOFOLLOW) == 0;
     return looked ? 0 : errno;
 }
 
@@ -197,8 +207,8 @@ int FolderWatcher::statInCoveredFolder(const QString& path, struct stat& status)
 bool FolderWatcher::stillAtItsPath(const QString& folder) const {
     const auto covered = folderDescriptors_.find(folder);
     struct stat atPath {}, watched {};
-    if (covered == folderDescriptors_.end() || ::stat(QFile::encodeName(folder).constData(), &atPath) != 0 ||
-        ::fstat(covered->second, &watched) != 0)
+    if (covered == folderDescriptors_.end() || ::stat(covered->second.encodedPath.constData(), &atPath) != 0 ||
+        ::fstat(covered->second.descriptor, &watched) != 0)
         return false;
     return atPath.st_dev == watched.st_dev && atPath.st_ino == watched.st_ino;
 }
@@ -255,7 +265,7 @@ void FolderWatcher::stopWatching() {
     lookAgain_.clear();
     reportedFiles_.clear();
     watchedFolders_.clear();
-    for (const auto& [folder, descriptor] : folderDescriptors_) ::close(descriptor);
+    for (const auto& [folder, opened] : folderDescriptors_) ::close(opened.descriptor);
     folderDescriptors_.clear();
     awaitedFolder_.clear();
     awaitedParent_.clear();
@@ -329,7 +339,7 @@ QSet<QString> FolderWatcher::snapshotPaths(const QString& folder, int descriptor
 void FolderWatcher::scanForNewFiles(const QString& folder, bool onlyScreenCapturePatterns) {
     const auto covered = folderDescriptors_.find(folder);
     if (covered == folderDescriptors_.end()) return;
-    forEachVisibleName(covered->second,
+    forEachVisibleName(covered->second.descriptor,
                        [&](int, const char* rawName) { noteName(folder, rawName, onlyScreenCapturePatterns); });
     lookAtFoundNames();
 }
@@ -358,7 +368,7 @@ void FolderWatcher::lookAtFoundNames() {
         // Only a plain file of this folder: a link may lead anywhere, and reading a pipe or a
         // device would never end.
         struct stat status {};
-        if (::fstatat(covered->second, found.rawName.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        if (::fstatat(covered->second.descriptor, found.rawName.constData(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
             !S_ISREG(status.st_mode))
             continue;
         if (!isUTF8(found.rawName.constData())) {
@@ -387,6 +397,9 @@ void FolderWatcher::reportNameNotUTF8(const QString& folder, const char* rawName
 void FolderWatcher::scheduleWhenStable(const QString& path, MediaKind kind) {
     auto check = std::make_shared<StabilityCheck>();
     check->kind = kind;
+    const auto [folder, name] = splitPath(path);
+    check->folder = folder;
+    check->encodedName = QFile::encodeName(name);
     // Replaces any earlier check of the path, whose pending poll then finds itself outdated.
     pendingStabilityChecks_[path] = check;
     schedulePoll(path, check);
@@ -434,7 +447,7 @@ void FolderWatcher::pollStability(const QString& path, const std::shared_ptr<Sta
 
     struct stat status {};
     std::int64_t size = 0;
-    if (const int problem = statInCoveredFolder(path, status); problem == 0) {
+    if (const int problem = statInCoveredFolder(check->folder, check->encodedName, status); problem == 0) {
         if (!S_ISREG(status.st_mode)) {
             pendingStabilityChecks_.erase(entry);
             return;
@@ -454,7 +467,7 @@ void FolderWatcher::pollStability(const QString& path, const std::shared_ptr<Sta
     }
     if (!stable) return schedulePoll(path, check);
     pendingStabilityChecks_.erase(entry);
-    if (!stillAtItsPath(splitPath(path).first)) return;
+    if (!stillAtItsPath(check->folder)) return;
     reportedFiles_[path] = ReportedFile{check->kind, size, modifiedNanoseconds(status)};
     // A copy: the callback may stop or restart this watcher.
     const FolderWatching::NewMedia report = onNewMedia_;

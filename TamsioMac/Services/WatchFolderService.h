@@ -112,6 +112,7 @@ private:
     void makeDuePolls();
     void pollStability(const QString& path, const std::shared_ptr<StabilityCheck>& check);
     int statInCoveredFolder(const QString& path, struct stat& status) const;
+    int statInCoveredFolder(const QString& folder, const QByteArray& encodedName, struct stat& status) const;
     bool stillAtItsPath(const QString& folder) const;
     static QSet<QString> snapshotPaths(const QString& folder, int descriptor);
 
@@ -139,8 +140,13 @@ private:
     std::optional<QUrl> folderURL_;
     // The folders the running watch covers, by inotify watch descriptor, and its pattern flag.
     std::map<int, QString> watchedFolders_;
-    // The covered folders' own descriptors, opened at the start, by path.
-    std::map<QString, int> folderDescriptors_;
+    // The covered folders' own descriptors, opened at the start, and their paths as the system
+    // spells them, by path.
+    struct OpenedFolder {
+        int descriptor = -1;
+        QByteArray encodedPath;
+    };
+    std::map<QString, OpenedFolder> folderDescriptors_;
     bool onlyScreenCapturePatterns_ = false;
     // A folder to cover once it appears, and the watch on its parent that waits for it (-1: the
     // parent is a covered folder itself, or there is nothing to wait for).

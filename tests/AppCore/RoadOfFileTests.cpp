@@ -635,8 +635,8 @@ TEST_F(RoadOfFile, ClearingFinishedItemsLetsTheirPicturesGo) {
     EXPECT_EQ(thumbnails.drops, 1);
     state->clearCompleted();
     EXPECT_EQ(thumbnails.drops, 1) << "nothing was cleared";
-    waitForIdleEngine();
-    EXPECT_NE(thumbnails.cachedPictureFreedOn.load(), nullptr) << "the cache's pictures are still held";
+    EXPECT_TRUE(waitFor([&] { return thumbnails.cachedPictureFreedOn.load() != nullptr; }))
+        << "the cache's pictures are still held";
     EXPECT_NE(thumbnails.cachedPictureFreedOn.load(), QCoreApplication::instance()->thread());
 }
 
