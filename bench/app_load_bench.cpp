@@ -92,8 +92,11 @@ qint64 threadCPUNanoseconds() {
 
 // What the GUI thread did between two ticks of the probe below: each event it delivered (not those
 // sent from within another), by its receiver's class and the event's type, and how long it took.
+// Made without allocating: the probe must not take the heap's lock on the thread it watches,
+// where the workers keep it busy. The receiver is named when the stall is told.
 struct Delivery {
-    QString receiver;
+    const char* className;
+    QString objectName;
     int type;
     qint64 nanoseconds;
 };
@@ -109,26 +112,30 @@ public:
             --depth_;
             return handled;
         }
-        const QString name = QString::fromLatin1(receiver->metaObject()->className()) + QLatin1Char(' ') +
-                             receiver->objectName();
+        const char* className = receiver->metaObject()->className();
+        const QString objectName = receiver->objectName();
         const int type = event->type();
         QElapsedTimer clock;
         clock.start();
         ++depth_;
         const bool handled = QApplication::notify(receiver, event);
         --depth_;
-        deliveries_.push_back({name, type, clock.nsecsElapsed()});
+        deliveries_.push_back({className, objectName, type, clock.nsecsElapsed()});
         return handled;
     }
 
-    // The deliveries since the last call.
-    std::vector<Delivery> take() { return std::exchange(deliveries_, {}); }
+    // The deliveries since they were last cleared; room is kept for the next ones.
+    std::vector<Delivery>& deliveries() { return deliveries_; }
 
     static TimedApplication* instance() { return dynamic_cast<TimedApplication*>(QCoreApplication::instance()); }
 
 private:
     thread_local static inline int depth_ = 0;
-    std::vector<Delivery> deliveries_;
+    std::vector<Delivery> deliveries_ = [] {
+        std::vector<Delivery> room;
+        room.reserve(1 << 14);
+        return room;
+    }();
 };
 
 // The GUI thread's own counts since it started: CPU time, waits it chose (a lock, a poll) and
@@ -161,18 +168,20 @@ public:
         QObject::connect(&ticker_, &QTimer::timeout, [this] {
             const qint64 now = clock_.nsecsElapsed();
             const ThreadCounts counts = ThreadCounts::now();
-            std::vector<Delivery> deliveries;
-            if (auto* application = TimedApplication::instance()) deliveries = application->take();
+            static std::vector<Delivery> none;
+            std::vector<Delivery>& deliveries =
+                TimedApplication::instance() ? TimedApplication::instance()->deliveries() : none;
             if (now - last_ > longest_) {
                 longest_ = now - last_;
                 longestCounts_ = counts - lastCounts_;
-                longestDeliveries_ = std::move(deliveries);
+                longestDeliveries_ = deliveries;
             }
+            deliveries.clear();
             last_ = now;
             lastCounts_ = counts;
         });
         // What came before the probe is no part of any stall it measures.
-        if (auto* application = TimedApplication::instance()) application->take();
+        if (auto* application = TimedApplication::instance()) application->deliveries().clear();
         clock_.start();
         lastCounts_ = ThreadCounts::now();
         ticker_.start();
@@ -192,7 +201,8 @@ public:
         // What filled the longest stall: its deliveries by receiver and type, the costliest first.
         std::map<std::pair<QString, int>, std::pair<qint64, int>> byKind;
         for (const Delivery& delivery : longestDeliveries_) {
-            auto& [nanoseconds, count] = byKind[{delivery.receiver, delivery.type}];
+            const QString receiver = QString::fromLatin1(delivery.className) + QLatin1Char(' ') + delivery.objectName;
+            auto& [nanoseconds, count] = byKind[{receiver, delivery.type}];
             nanoseconds += delivery.nanoseconds;
             ++count;
         }
