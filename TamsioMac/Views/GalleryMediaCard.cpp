@@ -283,10 +283,37 @@ void GalleryMediaCard::rebuild() {
     }
 
     fileName_->setFace(KitFace::label(model_.fileName, kitFont(11, Weight::semibold), translucentWhite(0.92)));
+    holdFocusOverRebuild();
     rebuildChips();
     rebuildButtons();
+    giveBackHeldFocus();
     placeOverlay();
     update();
+}
+
+// A chip pressed from the keyboard reruns its item, and the card's controls are made anew as the
+// item runs and again when it is done. The keyboard's place must survive that: the control that
+// has the focus hands it to the card, which gives it to the control of that name once there is
+// one again. Had the control kept it, Qt would have moved it out of the card when it was hidden.
+void GalleryMediaCard::holdFocusOverRebuild() {
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && (chips_.contains(focused) || buttons_.contains(focused))) {
+        focusReturnsTo_ = focused->objectName();
+        setFocus(Qt::OtherFocusReason);
+    } else if (!hasFocus()) {
+        // The focus went elsewhere meanwhile: it stays where the user put it.
+        focusReturnsTo_.clear();
+    }
+}
+
+void GalleryMediaCard::giveBackHeldFocus() {
+    if (focusReturnsTo_.isEmpty() || !hasFocus()) return;
+    for (KitButton* control : chips_ + buttons_) {
+        if (control->objectName() != focusReturnsTo_) continue;
+        control->setFocus(Qt::OtherFocusReason);
+        focusReturnsTo_.clear();
+        return;
+    }
 }
 
 void GalleryMediaCard::rebuildChips() {

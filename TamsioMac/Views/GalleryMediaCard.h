@@ -78,6 +78,8 @@ private:
     void rebuild();
     void rebuildChips();
     void rebuildButtons();
+    void holdFocusOverRebuild();
+    void giveBackHeldFocus();
     void placeOverlay();
     void setHovering(bool hovering);
 
@@ -109,6 +111,8 @@ private:
     QHBoxLayout* buttonsLayout_;
     QList<KitButton*> chips_;
     QList<KitButton*> buttons_;
+    // The name of the control the card holds the focus for while its controls are made anew.
+    QString focusReturnsTo_;
 };
 
 } // namespace TamsioMac

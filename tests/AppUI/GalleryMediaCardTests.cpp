@@ -161,6 +161,46 @@ TEST_F(GalleryCard, ClickingAChipRerunsTheItemWithItsAction) {
     }
 }
 
+// A chip pressed from the keyboard reruns its item, whose card is made anew as it runs and when it
+// is done: the keyboard's place is kept through both, unless the user moved it meanwhile.
+TEST_F(GalleryCard, TheKeyboardStaysOnAPressedChipWhileItsItemRunsAgain) {
+    view->actions().reprocessItem = [](const CompressionTaskItem&, const QuickReprocessAction&) {};
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    const CompressionTaskItem done = finished(videoItem(Status::queued()), 500);
+    for (const bool movedAway : {false, true}) {
+        GalleryMediaCard* card = show(done);
+        auto* chip = part<KitButton>(card, QStringLiteral("chip_M4A"));
+        ASSERT_TRUE(chip);
+        chip->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(chip, Qt::Key_Space);
+
+        CompressionTaskItem running = done;
+        running.status = Status::running(0.5);
+        state->setItems({running});
+        QApplication::processEvents();
+        ASSERT_FALSE(shown(card, QStringLiteral("chip_M4A"))) << "a running item shows no chips";
+        EXPECT_EQ(QApplication::focusWidget(), card) << movedAway;
+        QWidget* elsewhere = nullptr;
+        for (QWidget* widget : view->findChildren<QWidget*>())
+            if (!elsewhere && widget->isVisibleTo(view.get()) && (widget->focusPolicy() & Qt::TabFocus) &&
+                !card->isAncestorOf(widget))
+                elsewhere = widget;
+        ASSERT_TRUE(elsewhere);
+        if (movedAway) elsewhere->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), movedAway ? elsewhere : card);
+
+        CompressionTaskItem again = finished(running, 400);
+        again.appliedQuickAction = QuickReprocessAction::videoExtractM4A();
+        state->setItems({again});
+        QApplication::processEvents();
+        QWidget* expected = movedAway ? elsewhere : part(card, QStringLiteral("chip_M4A"));
+        EXPECT_EQ(QApplication::focusWidget(), expected) << movedAway;
+        state->setItems({});
+        QApplication::processEvents();
+    }
+}
+
 TEST_F(GalleryCard, ButtonsCallTheResultActions) {
     QStringList called;
     WorkspaceActions& actions = view->actions();
