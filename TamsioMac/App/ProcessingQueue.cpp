@@ -369,8 +369,9 @@ void ProcessingQueue::clearCompleted() {
 // locks it for 30-70 ms, so that walk waits until the window has laid out and drawn the emptied
 // queue, which allocates as it goes.
 void ProcessingQueue::releaseMemoryOfClearedItems() {
-    QTimer::singleShot(memoryReleaseDelay, this, [this, pictures = thumbnailService_.takeCachedPictures()] {
-        startBehindTheWindow(threads_, [pictures]() mutable {
+    QTimer::singleShot(memoryReleaseDelay, this, [this, pictures = thumbnailService_.takeCachedPictures()]() mutable {
+        // Moved, not shared: the last holder frees them, and that must be the worker.
+        startBehindTheWindow(threads_, [pictures = std::move(pictures)]() mutable {
             pictures.clear();
             VideoCore::releaseFreeMemory();
         });
