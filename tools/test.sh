@@ -45,7 +45,13 @@ else
   echo "== X server tests (plain build)"
   (cd "$plain" && ctest --output-on-failure -j "$jobs" -L x11) || status=1
 
+  # intercept_tls_get_addr=0: GCC 12's sanitizer runtime misreads, on glibc 2.36, the thread-local
+  # block of a module loaded at run time (the media plugins), and the leak checker's tracer then
+  # crashed at exit, in a test that had passed, on nothing more than a change of the test binary's
+  # layout. Those blocks are no longer roots of the leak check; the whole suite finds no leak
+  # without them.
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+  ASAN_OPTIONS+=":intercept_tls_get_addr=0"
   export LSAN_OPTIONS="suppressions=$root/tools/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 fi
