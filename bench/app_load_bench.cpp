@@ -194,7 +194,8 @@ public:
                       longestMs(), longestMs() / frameMs, longestBusyMs(),
                       longestMs() <= frameMs ? "within a frame" : "OVER");
         std::string said = text;
-        std::snprintf(text, sizeof text, "\n  %ld waits of its own, %ld times its core was taken, %ld page faults (%ld from disk)",
+        std::snprintf(text, sizeof text,
+                      "\n  %ld waits of its own, %ld times its core was taken, %ld page faults (%ld from disk)",
                       longestCounts_.voluntarySwitches, longestCounts_.involuntarySwitches,
                       longestCounts_.minorFaults + longestCounts_.majorFaults, longestCounts_.majorFaults);
         said += text;
